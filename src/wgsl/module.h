@@ -1,0 +1,157 @@
+#pragma once
+// The module that the front end builds from WGSL source: the lists that the
+// editor features and the validator read. Types live in one arena
+// (`Module::types`) and are referred to by handle; each distinct type is
+// stored once. Every list keeps declaration order.
+//
+// The resolver may add further members (syntax tree, per-expression types,
+// statement bodies) for the validator and the writer; the members below are
+// the stable surface that the language server reads.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "wgsl/span.h"
+
+namespace trovik::wgsl {
+
+using TypeHandle = std::uint32_t;  // index into Module::types
+
+enum class ScalarKind : std::uint8_t { Sint, Uint, Float, Bool, AbstractInt, AbstractFloat };
+
+// A scalar: kind and width in bytes (bool has width 1, abstract kinds 8).
+struct Scalar {
+    ScalarKind kind = ScalarKind::Sint;
+    std::uint8_t width = 4;
+    friend bool operator==(const Scalar&, const Scalar&) = default;
+};
+
+// Shader stages, in this fixed order (hover tables index by it).
+enum class ShaderStage : std::uint8_t { Vertex, Task, Mesh, Fragment, Compute };
+
+// Address spaces, in this fixed order (hover tables index by it).
+// Handle is the space of textures and samplers.
+enum class AddressSpace : std::uint8_t {
+    Function, Private, WorkGroup, Uniform, Storage, Handle, Immediate, TaskPayload
+};
+
+enum class AccessMode : std::uint8_t { Read, Write, ReadWrite };
+
+struct ScalarType { Scalar scalar; };
+struct VectorType { std::uint8_t size = 4; Scalar scalar; };            // size 2, 3 or 4
+struct MatrixType { std::uint8_t columns = 4; std::uint8_t rows = 4; Scalar scalar; };
+struct AtomicType { Scalar scalar; };
+struct PointerType { TypeHandle base = 0; AddressSpace space = AddressSpace::Function; AccessMode access = AccessMode::ReadWrite; };
+
+// Array element count: a constant, a pipeline-overridable constant (index
+// into Module::overrides), or runtime-sized.
+struct ArraySizeConstant { std::uint32_t count = 0; };
+struct ArraySizeOverride { std::uint32_t override_index = 0; };
+struct ArraySizeRuntime {};
+using ArraySize = std::variant<ArraySizeConstant, ArraySizeOverride, ArraySizeRuntime>;
+struct ArrayType { TypeHandle element = 0; ArraySize size; std::uint32_t stride = 0; };
+
+struct StructMember {
+    std::optional<std::string> name;
+    TypeHandle type = 0;
+    std::uint32_t offset = 0;  // byte offset in the struct
+    Span span;                 // the member's declaration
+};
+struct StructType {
+    std::vector<StructMember> members;
+    std::uint32_t span = 0;  // size of the struct in bytes
+};
+
+enum class TextureDimension : std::uint8_t { D1, D2, D2Array, D3, Cube, CubeArray };
+enum class TextureClass : std::uint8_t { Sampled, Multisampled, Depth, DepthMultisampled, Storage, External };
+struct TextureType {
+    TextureDimension dimension = TextureDimension::D2;
+    TextureClass texture_class = TextureClass::Sampled;
+    Scalar sampled{ScalarKind::Float, 4};  // sampled/multisampled component type
+    std::string texel_format;              // storage textures: e.g. "rgba8unorm"
+    AccessMode access = AccessMode::Read;  // storage textures
+};
+struct SamplerType { bool comparison = false; };
+
+using TypeInner = std::variant<ScalarType, VectorType, MatrixType, AtomicType, PointerType, ArrayType,
+                               StructType, TextureType, SamplerType>;
+
+struct Type {
+    std::optional<std::string> name;  // only structs carry a name
+    TypeInner inner;
+};
+
+struct ResourceBinding { std::uint32_t group = 0; std::uint32_t binding = 0; };
+
+struct FunctionArgument {
+    std::optional<std::string> name;
+    TypeHandle type = 0;
+    Span span;
+};
+struct FunctionResult { TypeHandle type = 0; };
+struct LocalVariable {  // a function-scope `var`
+    std::optional<std::string> name;
+    TypeHandle type = 0;
+    Span span;
+};
+
+struct Function {
+    std::optional<std::string> name;
+    std::vector<FunctionArgument> arguments;
+    std::optional<FunctionResult> result;
+    std::vector<LocalVariable> local_variables;
+    Span span;
+};
+
+struct EntryPoint {
+    std::string name;
+    ShaderStage stage = ShaderStage::Vertex;
+    Function function;
+};
+
+struct GlobalVariable {
+    std::optional<std::string> name;
+    AddressSpace space = AddressSpace::Private;
+    AccessMode access = AccessMode::ReadWrite;
+    std::optional<ResourceBinding> binding;
+    TypeHandle type = 0;
+    Span span;
+};
+
+struct Constant {  // a module-scope `const`
+    std::optional<std::string> name;
+    TypeHandle type = 0;
+    Span span;
+};
+
+struct Override {  // a module-scope `override`
+    std::optional<std::string> name;
+    std::optional<std::uint32_t> id;
+    TypeHandle type = 0;
+    Span span;
+};
+
+struct ModuleDetail;  // resolver-owned data (syntax tree, bodies, expression types)
+
+struct Module {
+    std::vector<Type> types;
+    std::vector<Constant> constants;
+    std::vector<Override> overrides;
+    std::vector<GlobalVariable> global_variables;
+    std::vector<Function> functions;      // ordinary functions, not entry points
+    std::vector<EntryPoint> entry_points;
+    std::shared_ptr<const ModuleDetail> detail;
+};
+
+// Debug text of a type's inner description: a WGSL-like spelling that names
+// the kind and its fields, e.g. "atomic<i32>", "ptr<storage, u32, read_write>",
+// "texture_2d<f32>", "sampler".
+std::string debug_type_inner(const Module& module, const TypeInner& inner);
+// Debug text of a scalar: "i32", "f16", "AbstractInt", "AbstractFloat", ...
+std::string debug_scalar(Scalar scalar);
+
+}  // namespace trovik::wgsl
