@@ -11,13 +11,10 @@
 #include "wgsl/module.h"
 #include "wgsl/module_info.h"
 #include "wgsl/parse_error.h"
+#include "wgsl/parse_options.h"
 #include "wgsl/span.h"
 
 namespace trovik::wgsl {
-
-struct ParseOptions {
-    bool parse_doc_comments = true;  // keep `///` and `/** */` documentation comments
-};
 
 // Lexes, parses and resolves `source`. Errors of syntax and of resolution
 // (unknown names, type errors found while resolving, const-evaluation

@@ -1,0 +1,21 @@
+#pragma once
+// Lexes and parses WGSL source into a syntax tree. No name is resolved and
+// no type is checked; the first syntax error ends the parse.
+
+#include <expected>
+#include <string_view>
+
+#include "wgsl/parse_error.h"
+#include "wgsl/parse_options.h"
+#include "wgsl/syntax_tree.h"
+
+namespace trovik::wgsl {
+
+// Nesting bound for expressions, blocks, template lists and brackets. Deeper
+// input is a parse error, never a stack overflow.
+inline constexpr int kMaxNestingDepth = 255;
+
+// Parses `source` (UTF-8). The tree owns a copy of the text.
+std::expected<SyntaxTree, ParseError> parse_syntax(std::string_view source, const ParseOptions& options = {});
+
+}  // namespace trovik::wgsl
