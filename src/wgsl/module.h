@@ -64,6 +64,7 @@ struct StructMember {
 struct StructType {
     std::vector<StructMember> members;
     std::uint32_t span = 0;  // size of the struct in bytes
+    std::uint32_t alignment = 0;  // alignment of the struct in bytes (largest member alignment)
 };
 
 enum class TextureDimension : std::uint8_t { D1, D2, D2Array, D3, Cube, CubeArray };

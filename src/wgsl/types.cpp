@@ -1,0 +1,208 @@
+#include "wgsl/types.h"
+
+#include <algorithm>
+
+#include "wgsl/layout.h"
+
+namespace trovik::wgsl {
+namespace {
+
+void put(std::string& key, std::uint32_t value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void put_scalar(std::string& key, Scalar s) {
+    key.push_back(static_cast<char>(s.kind));
+    key.push_back(static_cast<char>(s.width));
+}
+
+// A byte string that is equal for two types exactly when they are the same
+// type. Structs are identified by their name.
+std::string key_of(const Type& type) {
+    std::string key;
+    key.push_back(static_cast<char>(type.inner.index()));
+    std::visit(
+        [&](const auto& t) {
+            using T = std::decay_t<decltype(t)>;
+            if constexpr (std::is_same_v<T, ScalarType> || std::is_same_v<T, AtomicType>) {
+                put_scalar(key, t.scalar);
+            } else if constexpr (std::is_same_v<T, VectorType>) {
+                key.push_back(static_cast<char>(t.size));
+                put_scalar(key, t.scalar);
+            } else if constexpr (std::is_same_v<T, MatrixType>) {
+                key.push_back(static_cast<char>(t.columns));
+                key.push_back(static_cast<char>(t.rows));
+                put_scalar(key, t.scalar);
+            } else if constexpr (std::is_same_v<T, PointerType>) {
+                put(key, t.base);
+                key.push_back(static_cast<char>(t.space));
+                key.push_back(static_cast<char>(t.access));
+            } else if constexpr (std::is_same_v<T, ArrayType>) {
+                put(key, t.element);
+                key.push_back(static_cast<char>(t.size.index()));
+                if (auto* c = std::get_if<ArraySizeConstant>(&t.size)) put(key, c->count);
+                if (auto* o = std::get_if<ArraySizeOverride>(&t.size)) put(key, o->override_index);
+            } else if constexpr (std::is_same_v<T, StructType>) {
+                key += type.name.value_or("");
+            } else if constexpr (std::is_same_v<T, TextureType>) {
+                key.push_back(static_cast<char>(t.dimension));
+                key.push_back(static_cast<char>(t.texture_class));
+                put_scalar(key, t.sampled);
+                key.push_back(static_cast<char>(t.access));
+                key += t.texel_format;
+            } else if constexpr (std::is_same_v<T, SamplerType>) {
+                key.push_back(t.comparison ? 1 : 0);
+            }
+        },
+        type.inner);
+    return key;
+}
+
+}  // namespace
+
+TypeHandle TypeArena::intern(Type type) {
+    std::string key = key_of(type);
+    auto [it, inserted] = index_.try_emplace(std::move(key), static_cast<TypeHandle>(types_.size()));
+    if (inserted) types_.push_back(std::move(type));
+    return it->second;
+}
+
+TypeHandle TypeArena::scalar(Scalar s) { return intern(Type{std::nullopt, ScalarType{s}}); }
+TypeHandle TypeArena::vector(std::uint8_t size, Scalar s) {
+    return intern(Type{std::nullopt, VectorType{size, s}});
+}
+TypeHandle TypeArena::matrix(std::uint8_t columns, std::uint8_t rows, Scalar s) {
+    return intern(Type{std::nullopt, MatrixType{columns, rows, s}});
+}
+TypeHandle TypeArena::atomic(Scalar s) { return intern(Type{std::nullopt, AtomicType{s}}); }
+TypeHandle TypeArena::pointer(TypeHandle store, AddressSpace space, AccessMode access) {
+    return intern(Type{std::nullopt, PointerType{store, space, access}});
+}
+TypeHandle TypeArena::array(TypeHandle element, ArraySize size) {
+    TypeLayout e = layout_of(types_, element);
+    return intern(Type{std::nullopt, ArrayType{element, size, round_up(e.align, e.size)}});
+}
+TypeHandle TypeArena::structure(std::string name, std::span<const StructMemberDecl> members) {
+    StructType s;
+    std::uint32_t offset = 0;
+    std::uint32_t align = 1;
+    for (const StructMemberDecl& m : members) {
+        TypeLayout l = layout_of(types_, m.type);
+        std::uint32_t member_align = m.align.value_or(l.align);
+        std::uint32_t member_size = m.size.value_or(l.size);
+        offset = round_up(member_align, offset);
+        s.members.push_back(StructMember{m.name, m.type, offset, m.span});
+        offset += member_size;
+        align = std::max(align, member_align);
+    }
+    s.alignment = align;
+    s.span = round_up(align, offset);
+    return intern(Type{std::move(name), std::move(s)});
+}
+TypeHandle TypeArena::texture(TextureType texture) { return intern(Type{std::nullopt, std::move(texture)}); }
+TypeHandle TypeArena::sampler(bool comparison) { return intern(Type{std::nullopt, SamplerType{comparison}}); }
+
+std::vector<Type> TypeArena::take() {
+    index_.clear();
+    return std::move(types_);
+}
+
+std::optional<Scalar> TypeArena::scalar_of(TypeHandle handle) const {
+    const TypeInner& t = inner(handle);
+    if (auto* s = std::get_if<ScalarType>(&t)) return s->scalar;
+    if (auto* v = std::get_if<VectorType>(&t)) return v->scalar;
+    if (auto* m = std::get_if<MatrixType>(&t)) return m->scalar;
+    if (auto* a = std::get_if<AtomicType>(&t)) return a->scalar;
+    return std::nullopt;
+}
+
+bool TypeArena::is_abstract_type(TypeHandle handle) const {
+    for (;;) {
+        const TypeInner& t = inner(handle);
+        if (auto* a = std::get_if<ArrayType>(&t)) {
+            handle = a->element;
+            continue;
+        }
+        if (std::holds_alternative<AtomicType>(t)) return false;
+        auto s = scalar_of(handle);
+        return s && is_abstract(*s);
+    }
+}
+
+TypeHandle TypeArena::with_scalar(TypeHandle handle, Scalar scalar) {
+    const TypeInner& t = inner(handle);
+    if (std::holds_alternative<ScalarType>(t)) return this->scalar(scalar);
+    if (auto* v = std::get_if<VectorType>(&t)) return vector(v->size, scalar);
+    if (auto* m = std::get_if<MatrixType>(&t)) return matrix(m->columns, m->rows, scalar);
+    if (auto* a = std::get_if<ArrayType>(&t)) {
+        ArraySize size = a->size;
+        TypeHandle element = with_scalar(a->element, scalar);
+        return array(element, size);
+    }
+    return handle;
+}
+
+TypeHandle TypeArena::concretize(TypeHandle handle) {
+    const TypeInner& t = inner(handle);
+    if (auto* a = std::get_if<ArrayType>(&t)) {
+        if (!is_abstract_type(handle)) return handle;
+        ArraySize size = a->size;
+        TypeHandle element = concretize(a->element);
+        return array(element, size);
+    }
+    if (std::holds_alternative<AtomicType>(t)) return handle;
+    auto s = scalar_of(handle);
+    if (!s) return handle;
+    if (s->kind == ScalarKind::AbstractInt) return with_scalar(handle, kI32);
+    if (s->kind == ScalarKind::AbstractFloat) return with_scalar(handle, kF32);
+    return handle;
+}
+
+std::optional<TypeHandle> TypeArena::element_of(TypeHandle handle) {
+    const TypeInner& t = inner(handle);
+    if (auto* v = std::get_if<VectorType>(&t)) return scalar(v->scalar);
+    if (auto* m = std::get_if<MatrixType>(&t)) return vector(m->rows, m->scalar);
+    if (auto* a = std::get_if<ArrayType>(&t)) return a->element;
+    return std::nullopt;
+}
+
+std::optional<int> scalar_conversion_rank(Scalar from, Scalar to) {
+    if (from == to) return 0;
+    if (from.kind == ScalarKind::AbstractFloat) {
+        if (to == kF32) return 1;
+        if (to == kF16) return 2;
+        return std::nullopt;
+    }
+    if (from.kind == ScalarKind::AbstractInt) {
+        if (to == kI32) return 3;
+        if (to == kU32) return 4;
+        if (to.kind == ScalarKind::AbstractFloat) return 5;
+        if (to == kF32) return 6;
+        if (to == kF16) return 7;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> conversion_rank(const TypeArena& arena, TypeHandle from, TypeHandle to) {
+    if (from == to) return 0;
+    const TypeInner& f = arena.inner(from);
+    const TypeInner& t = arena.inner(to);
+    if (f.index() != t.index()) return std::nullopt;
+    if (auto* fa = std::get_if<ArrayType>(&f)) {
+        auto* ta = std::get_if<ArrayType>(&t);
+        auto* fc = std::get_if<ArraySizeConstant>(&fa->size);
+        auto* tc = std::get_if<ArraySizeConstant>(&ta->size);
+        if (!fc || !tc || fc->count != tc->count) return std::nullopt;
+        return conversion_rank(arena, fa->element, ta->element);
+    }
+    if (auto* fv = std::get_if<VectorType>(&f)) {
+        if (fv->size != std::get<VectorType>(t).size) return std::nullopt;
+    } else if (auto* fm = std::get_if<MatrixType>(&f)) {
+        auto& tm = std::get<MatrixType>(t);
+        if (fm->columns != tm.columns || fm->rows != tm.rows) return std::nullopt;
+    } else if (!std::holds_alternative<ScalarType>(f)) {
+        return std::nullopt;
+    }
+    return scalar_conversion_rank(*arena.scalar_of(from), *arena.scalar_of(to));
+}
+
+}  // namespace trovik::wgsl
