@@ -81,11 +81,11 @@ TypeHandle TypeArena::array(TypeHandle element, ArraySize size) {
     TypeLayout e = layout_of(types_, element);
     return intern(Type{std::nullopt, ArrayType{element, size, round_up(e.align, e.size)}});
 }
-TypeHandle TypeArena::structure(std::string name, std::span<const StructMemberDecl> members) {
+TypeHandle TypeArena::structure(std::string name, std::span<const StructMemberInput> members) {
     StructType s;
     std::uint32_t offset = 0;
     std::uint32_t align = 1;
-    for (const StructMemberDecl& m : members) {
+    for (const StructMemberInput& m : members) {
         TypeLayout l = layout_of(types_, m.type);
         std::uint32_t member_align = m.align.value_or(l.align);
         std::uint32_t member_size = m.size.value_or(l.size);

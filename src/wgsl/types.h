@@ -64,7 +64,7 @@ struct ExpressionType {
 
 // A struct member as declared, before layout: `@align(n)` and `@size(n)`
 // give the member's alignment and size when present.
-struct StructMemberDecl {
+struct StructMemberInput {
     std::optional<std::string> name;
     TypeHandle type = 0;
     std::optional<std::uint32_t> align;
@@ -88,7 +88,7 @@ public:
     TypeHandle array(TypeHandle element, ArraySize size);
     // Lays out the members (offsets, span, alignment) and stores the struct
     // under `name`.
-    TypeHandle structure(std::string name, std::span<const StructMemberDecl> members);
+    TypeHandle structure(std::string name, std::span<const StructMemberInput> members);
     TypeHandle texture(TextureType texture);
     TypeHandle sampler(bool comparison);
 
