@@ -1,0 +1,36 @@
+#pragma once
+
+// The params of the "initialize" request. "capabilities" is required; every
+// other member may be absent or null, and when present must have its type.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lsp/protocol/client_info.h"
+#include "lsp/protocol/decode.h"
+#include "lsp/protocol/uri.h"
+#include "lsp/protocol/workspace_folder.h"
+
+namespace trovik::lsp {
+
+struct InitializeParams {
+  std::optional<std::int32_t> process_id;
+  std::optional<ClientInfo> client_info;
+  std::optional<std::string> locale;
+  std::optional<std::string> root_path;
+  std::optional<Uri> root_uri;
+  std::optional<nlohmann::json> initialization_options;
+  nlohmann::json capabilities = nlohmann::json::object();  // the client's capabilities, kept as sent
+  std::optional<std::string> trace;  // "off", "messages" or "verbose"
+  std::optional<std::vector<WorkspaceFolder>> workspace_folders;
+};
+
+void to_json(nlohmann::json& j, const InitializeParams& params);
+template <>
+Decoded<InitializeParams> decode<InitializeParams>(const nlohmann::json& json);
+
+}  // namespace trovik::lsp
