@@ -16,9 +16,8 @@ TypeLayout vector_layout(std::uint8_t size, Scalar s) {
     return {align, size * c.size};
 }
 
-}  // namespace
-
-TypeLayout layout_of(const std::vector<Type>& types, TypeHandle handle) {
+template <class Types>
+TypeLayout layout_in(const Types& types, TypeHandle handle) {
     const TypeInner& inner = types[handle].inner;
     if (auto* s = std::get_if<ScalarType>(&inner)) return scalar_layout(s->scalar);
     if (auto* v = std::get_if<VectorType>(&inner)) return vector_layout(v->size, v->scalar);
@@ -28,7 +27,7 @@ TypeLayout layout_of(const std::vector<Type>& types, TypeHandle handle) {
     }
     if (auto* a = std::get_if<AtomicType>(&inner)) return scalar_layout(a->scalar);
     if (auto* a = std::get_if<ArrayType>(&inner)) {
-        TypeLayout e = layout_of(types, a->element);
+        TypeLayout e = layout_in(types, a->element);
         std::uint32_t stride = round_up(e.align, e.size);
         if (auto* c = std::get_if<ArraySizeConstant>(&a->size)) return {e.align, c->count * stride};
         if (std::holds_alternative<ArraySizeRuntime>(a->size)) return {e.align, stride};
@@ -37,5 +36,10 @@ TypeLayout layout_of(const std::vector<Type>& types, TypeHandle handle) {
     if (auto* s = std::get_if<StructType>(&inner)) return {s->alignment == 0 ? 1 : s->alignment, s->span};
     return {1, 0};
 }
+
+}  // namespace
+
+TypeLayout layout_of(const std::vector<Type>& types, TypeHandle handle) { return layout_in(types, handle); }
+TypeLayout layout_of(const std::deque<Type>& types, TypeHandle handle) { return layout_in(types, handle); }
 
 }  // namespace trovik::wgsl

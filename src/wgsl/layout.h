@@ -3,6 +3,8 @@
 // in bytes as the WGSL layout rules give them.
 
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 #include "wgsl/module.h"
 
@@ -19,6 +21,7 @@ struct TypeLayout {
 // element stride; an override-sized array, of zero elements. Textures,
 // samplers and pointers have no memory layout and give {1, 0}.
 TypeLayout layout_of(const std::vector<Type>& types, TypeHandle handle);
+TypeLayout layout_of(const std::deque<Type>& types, TypeHandle handle);
 
 // `value` rounded up to a multiple of `align` (a power of two, or any
 // positive number).

@@ -56,15 +56,18 @@ std::string texture_text(const TextureType& t) {
     return "texture";
 }
 
-std::string inner_text(const std::vector<Type>& types, const TypeInner& inner);
+template <class Types>
+std::string inner_text(const Types& types, const TypeInner& inner);
 
-std::string named_text(const std::vector<Type>& types, TypeHandle handle) {
+template <class Types>
+std::string named_text(const Types& types, TypeHandle handle) {
     if (handle >= types.size()) return "?";
     if (types[handle].name) return *types[handle].name;
     return inner_text(types, types[handle].inner);
 }
 
-std::string inner_text(const std::vector<Type>& types, const TypeInner& inner) {
+template <class Types>
+std::string inner_text(const Types& types, const TypeInner& inner) {
     return std::visit(
         [&](const auto& t) -> std::string {
             using T = std::decay_t<decltype(t)>;
@@ -120,5 +123,6 @@ std::string debug_type_inner(const Module& module, const TypeInner& inner) {
 }
 
 std::string type_text(const std::vector<Type>& types, TypeHandle handle) { return named_text(types, handle); }
+std::string type_text(const std::deque<Type>& types, TypeHandle handle) { return named_text(types, handle); }
 
 }  // namespace trovik::wgsl

@@ -1,6 +1,7 @@
 #include "wgsl/types.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "wgsl/layout.h"
 
@@ -103,7 +104,9 @@ TypeHandle TypeArena::sampler(bool comparison) { return intern(Type{std::nullopt
 
 std::vector<Type> TypeArena::take() {
     index_.clear();
-    return std::move(types_);
+    std::vector<Type> out(std::make_move_iterator(types_.begin()), std::make_move_iterator(types_.end()));
+    types_.clear();
+    return out;
 }
 
 std::optional<Scalar> TypeArena::scalar_of(TypeHandle handle) const {

@@ -10,6 +10,7 @@
 // them.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,7 +74,9 @@ struct StructMemberInput {
 };
 
 // The interning arena. Handles index `types()` and stay valid for the
-// arena's life; the arena's list becomes Module::types.
+// arena's life; the arena's list becomes Module::types. Types are kept in a
+// deque, so references from get() and inner() stay valid while new types
+// are added.
 class TypeArena {
 public:
     // Returns the handle of `type`, adding it when it is new.
@@ -95,7 +98,7 @@ public:
     const Type& get(TypeHandle handle) const { return types_[handle]; }
     const TypeInner& inner(TypeHandle handle) const { return types_[handle].inner; }
     std::size_t size() const { return types_.size(); }
-    const std::vector<Type>& types() const { return types_; }
+    const std::deque<Type>& types() const { return types_; }
     // Moves the list out (for Module::types); the arena is empty afterwards.
     std::vector<Type> take();
 
@@ -117,7 +120,7 @@ public:
     std::optional<TypeHandle> element_of(TypeHandle handle);
 
 private:
-    std::vector<Type> types_;
+    std::deque<Type> types_;
     std::unordered_map<std::string, TypeHandle> index_;
 };
 
@@ -134,5 +137,6 @@ std::optional<int> scalar_conversion_rank(Scalar from, Scalar to);
 // The WGSL-like spelling of a type (struct types print as their name), for
 // messages.
 std::string type_text(const std::vector<Type>& types, TypeHandle handle);
+std::string type_text(const std::deque<Type>& types, TypeHandle handle);
 
 }  // namespace trovik::wgsl
