@@ -1,0 +1,76 @@
+#include "preprocess/paths.h"
+
+#include <string>
+#include <string_view>
+
+#include "preprocess/path_syntax.h"
+
+namespace trovik::preprocess {
+namespace {
+
+namespace fs = std::filesystem;
+using path_syntax::native_style;
+
+std::string to_utf8(const fs::path& p) {
+    const std::u8string text = p.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path from_utf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+#ifdef _WIN32
+// The library's canonicalisation works on ordinary Windows paths; verbatim
+// paths are turned into that form first and back afterwards.
+std::string strip_verbatim(std::string text) {
+    if (text.starts_with(R"(\\?\UNC\)")) return R"(\\)" + text.substr(8);
+    if (text.starts_with(R"(\\?\)")) return text.substr(4);
+    return text;
+}
+
+std::string add_verbatim(std::string text) {
+    if (text.starts_with(R"(\\?\)")) return text;
+    if (text.starts_with(R"(\\)")) return R"(\\?\UNC\)" + text.substr(2);
+    return R"(\\?\)" + text;
+}
+#endif
+
+}  // namespace
+
+bool same_path(const fs::path& a, const fs::path& b) {
+    return path_syntax::same_path(to_utf8(a), to_utf8(b), native_style);
+}
+
+std::optional<fs::path> parent_directory(const fs::path& p) {
+    std::optional<std::string> parent = path_syntax::parent_directory(to_utf8(p), native_style);
+    if (!parent) return std::nullopt;
+    return from_utf8(*parent);
+}
+
+fs::path join_path(const fs::path& a, const fs::path& b) {
+    return from_utf8(path_syntax::join_path(to_utf8(a), to_utf8(b), native_style));
+}
+
+bool is_absolute_path(const fs::path& p) { return path_syntax::is_absolute_path(to_utf8(p), native_style); }
+
+std::expected<fs::path, std::error_code> canonical_path(const fs::path& p) {
+    std::error_code ec;
+#ifdef _WIN32
+    fs::path result = fs::canonical(from_utf8(strip_verbatim(to_utf8(p))), ec);
+    if (ec) return std::unexpected(ec);
+    std::string text = to_utf8(result.make_preferred());
+    return from_utf8(add_verbatim(std::move(text)));
+#else
+    fs::path result = fs::canonical(p, ec);
+    if (ec) return std::unexpected(ec);
+    return result;
+#endif
+}
+
+bool path_exists(const fs::path& p) {
+    if (p.empty()) return false;
+    std::error_code ec;
+    const fs::file_status status = fs::status(p, ec);
+    return !ec && fs::exists(status);
+}
+
+}  // namespace trovik::preprocess
