@@ -25,6 +25,9 @@ struct CompletionParams {
   std::optional<CompletionContext> context;
 };
 
+template <>
+Decoded<CompletionContext> decode<CompletionContext>(const nlohmann::json& json);
+
 void to_json(nlohmann::json& j, const CompletionParams& params);
 template <>
 Decoded<CompletionParams> decode<CompletionParams>(const nlohmann::json& json);

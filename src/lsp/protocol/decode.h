@@ -16,8 +16,12 @@
 namespace trovik::lsp {
 
 struct DecodeError {
-  std::string message;
+  std::string message;  // "<path>: <what>", or just <what> for the value itself
+  std::string path;     // the member that failed, e.g. "contentChanges[1].text"
+  std::string what;     // what is wrong with it, e.g. "missing member"
 };
+
+DecodeError make_decode_error(std::string path, std::string what);
 
 template <typename T>
 using Decoded = std::expected<T, DecodeError>;
