@@ -1,0 +1,109 @@
+#pragma once
+// Macro definitions (#define) and their textual expansion on one line.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace trovik::preprocess {
+
+struct MacroDef {
+    struct ObjectLike {
+        std::string body;  // the replacement text, trimmed
+
+        friend bool operator==(const ObjectLike&, const ObjectLike&) = default;
+    };
+    struct FunctionLike {
+        std::vector<std::string> params;  // in the order written, each trimmed
+        std::string body;                 // the replacement text, trimmed
+
+        friend bool operator==(const FunctionLike&, const FunctionLike&) = default;
+    };
+
+    std::variant<ObjectLike, FunctionLike> form;
+
+    friend bool operator==(const MacroDef&, const MacroDef&) = default;
+};
+
+// A parsed #define: the macro's name (one or more identifier bytes, possibly
+// beginning with a digit) and its definition.
+struct DefineDirective {
+    std::string name;
+    MacroDef def;
+};
+
+// Parses the argument of a #define (the text after the keyword) or gives the
+// error message.
+std::expected<DefineDirective, std::string> parse_define(std::string_view text);
+
+// `inner` cut at every ",", each piece trimmed; empty pieces stay.
+std::vector<std::string> split_params(std::string_view inner);
+
+// `text` with every whole-word occurrence of `name` replaced (an occurrence
+// begins at an ASCII byte and is not preceded or followed by an identifier
+// byte); nothing when no occurrence was replaced. Inserted text is not
+// searched again. An empty name is never found.
+std::optional<std::string> replace_identifier(std::string_view text, std::string_view name,
+                                              std::string_view replacement);
+
+// The macros of one run, by name. Besides the map it keeps a small filter
+// over the names so that a line none of whose words is a macro name is
+// recognised with one scan and no lookup for most words.
+class MacroTable {
+public:
+    using Map = std::unordered_map<std::string, MacroDef>;
+
+    bool empty() const noexcept { return map_.empty(); }
+    std::size_t size() const noexcept { return map_.size(); }
+    const Map& entries() const noexcept { return map_; }
+    const MacroDef* find(std::string_view name) const;
+
+    // Inserts or replaces the macro `name`.
+    void set(std::string name, MacroDef def);
+    // Removes `name`; an absent name is no error.
+    void erase(std::string_view name);
+
+    // False only when expanding `line` certainly changes nothing: no word of
+    // the line is the name of a macro and no macro with another kind of
+    // name occurs in it.
+    bool may_expand(std::string_view line) const;
+
+private:
+    static constexpr std::size_t kFilterBits = 1u << 14;
+
+    static std::size_t filter_slot(std::string_view word) noexcept;
+    void add_to_filter(const std::string& name);
+    void rebuild_filter();
+
+    Map map_;
+    // Names made only of identifier bytes, hashed by first byte, last byte
+    // and length; a clear bit proves that no such name has that shape.
+    std::array<std::uint64_t, kFilterBits / 64> filter_{};
+    // Names that hold other bytes (only configured defines can), which can
+    // match inside a line without being a whole word of it. Names whose
+    // first byte is not ASCII never match and are left out.
+    std::vector<std::string> other_names_;
+};
+
+// The longest line, in bytes, that expansion builds: the source line's
+// length plus this much. Expansion of a macro that holds its own name more
+// than once multiplies the line in every pass; once a pass would make the
+// line longer than the bound, the line is given as the previous pass left
+// it. This keeps memory and time per line bounded for any macro table.
+inline constexpr std::size_t kMaxExpansionGrowth = 64 * 1024;
+
+// The most passes over a line; reaching it is silent.
+inline constexpr int kMaxExpansionPasses = 100;
+
+// Expands the macros of `macros` in one line: up to kMaxExpansionPasses
+// passes, each visiting every macro once, until a pass changes nothing.
+std::string expand_line(std::string_view line, const MacroTable& macros);
+
+}  // namespace trovik::preprocess

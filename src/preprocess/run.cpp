@@ -1,0 +1,93 @@
+#include "preprocess/run.h"
+
+#include <utility>
+
+#include "preprocess/directives.h"
+#include "preprocess/file_io.h"
+#include "preprocess/paths.h"
+
+namespace trovik::preprocess {
+
+bool contains_path(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& path) {
+    for (const auto& entry : paths) {
+        if (same_path(entry, path)) return true;
+    }
+    return false;
+}
+
+std::uint32_t file_index(std::vector<std::filesystem::path>& files, const std::filesystem::path& path) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (same_path(files[i], path)) return static_cast<std::uint32_t>(i);
+    }
+    files.push_back(path);
+    return static_cast<std::uint32_t>(files.size() - 1);
+}
+
+PreprocessError directive_error(const std::filesystem::path& file, std::uint32_t line, std::string message) {
+    return DirectiveError{file, std::move(message), line};
+}
+
+PreprocessError io_error(const std::filesystem::path& path, std::error_code error) {
+    return IoError{path, error};
+}
+
+std::expected<void, PreprocessError> process_file(PreprocessState& state, const std::filesystem::path& path) {
+    // The once-only test comes first, so a file that executed "#pragma once"
+    // and includes itself is skipped rather than reported as circular.
+    if (contains_path(state.once_files, path)) return {};
+    if (contains_path(state.include_stack, path)) return std::unexpected(CircularIncludeError{path});
+    auto text = read_text_file(path);
+    if (!text) return std::unexpected(io_error(path, text.error()));
+    state.include_stack.push_back(path);
+    auto processed = process_lines(state, *text, path);
+    if (!processed) return processed;  // the run ends; the stack is dropped with it
+    // Only this file's entry can be last: every nested include removed its
+    // own before returning.
+    state.include_stack.pop_back();
+    return {};
+}
+
+namespace {
+
+// Seeds the run: every configured define is also an object-like macro
+// whose body is the configured value, exactly as given.
+void set_up(PreprocessState& state) {
+    for (const auto& [name, value] : state.options.defines) {
+        state.macros.set(name, MacroDef{MacroDef::ObjectLike{value}});
+    }
+}
+
+PreprocessOutput finish(PreprocessState& state) {
+    PreprocessOutput output;
+    output.text = std::move(state.output);
+    output.files = std::move(state.files);
+    output.line_origins = std::move(state.line_origins);
+    output.defines = std::move(state.defines);
+    return output;
+}
+
+}  // namespace
+
+PreprocessResult preprocess_file(const std::filesystem::path& path, const PreprocessOptions& options) {
+    PreprocessState state(options);
+    set_up(state);
+    auto canonical = canonical_path(path);
+    if (!canonical) return std::unexpected(io_error(path, canonical.error()));
+    auto processed = process_file(state, *canonical);
+    if (!processed) return std::unexpected(std::move(processed.error()));
+    return finish(state);
+}
+
+PreprocessResult preprocess_text(std::string_view text, std::string_view file_name,
+                                 const PreprocessOptions& options) {
+    PreprocessState state(options);
+    set_up(state);
+    // The name is UTF-8; build the path from it as such on every platform.
+    const std::filesystem::path root{std::u8string(file_name.begin(), file_name.end())};
+    state.output.reserve(text.size());
+    auto processed = process_lines(state, text, root);
+    if (!processed) return std::unexpected(std::move(processed.error()));
+    return finish(state);
+}
+
+}  // namespace trovik::preprocess

@@ -1,0 +1,47 @@
+#pragma once
+// The working state of one preprocessor run.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "preprocess/macros.h"
+#include "preprocess/options.h"
+#include "preprocess/preprocess.h"
+
+namespace trovik::preprocess {
+
+// Created at the start of a run and dropped at its end; on success its
+// files, line origins, output and defines move into the PreprocessOutput.
+struct PreprocessState {
+    explicit PreprocessState(const PreprocessOptions& run_options)
+        : options(run_options), defines(run_options.defines) {}
+
+    // The file registry: a file's position is its file index.
+    std::vector<std::filesystem::path> files;
+    // One origin per emitted line.
+    std::vector<LineOrigin> line_origins;
+    // The emitted lines, joined with "\n" as they are appended, so that the
+    // output text needs no second copy at the end.
+    std::string output;
+    // Borrowed for the run; never changed.
+    const PreprocessOptions& options;
+    // The files whose processing has begun and not yet ended. Paths are
+    // compared with same_path, so these are plain lists.
+    std::vector<std::filesystem::path> include_stack;
+    // Every file that executed "#pragma once".
+    std::vector<std::filesystem::path> once_files;
+    MacroTable macros;
+    DefineMap defines;
+
+    // Appends one emitted line with its origin.
+    void emit(LineOrigin origin, std::string_view line) {
+        if (!line_origins.empty()) output.push_back('\n');
+        output.append(line);
+        line_origins.push_back(origin);
+    }
+};
+
+}  // namespace trovik::preprocess

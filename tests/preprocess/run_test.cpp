@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "preprocess/preprocess.h"
+#include "run_fixture.h"
+
+namespace trovik::preprocess {
+namespace {
+
+using testing_support::SourceTree;
+namespace fs = std::filesystem;
+using Paths = std::vector<fs::path>;
+using Origins = std::vector<LineOrigin>;
+
+TEST(PreprocessText, EmptyText) {
+    PreprocessOptions options;
+    options.defines = {{"X", "1"}};
+    auto result = preprocess_text("", "untitled.wgsl", options);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "");
+    EXPECT_EQ(result->files, Paths{"untitled.wgsl"});
+    EXPECT_TRUE(result->line_origins.empty());
+    EXPECT_EQ(result->defines, options.defines);
+}
+
+TEST(PreprocessText, LinesAndOrigins) {
+    struct Case {
+        std::string_view text;
+        std::string_view output;
+        Origins origins;
+    };
+    const Case cases[] = {
+        {"a\nb", "a\nb", {{0, 1}, {0, 2}}},
+        {"a\n", "a", {{0, 1}}},
+        {"a\r\nb\r\n", "a\nb", {{0, 1}, {0, 2}}},
+        {"#if 0\nx\n#endif\n\ny", "\ny", {{0, 4}, {0, 5}}},
+    };
+    for (const auto& c : cases) {
+        auto result = preprocess_text(c.text, "dir/s.wgsl", {});
+        ASSERT_TRUE(result.has_value()) << c.text;
+        EXPECT_EQ(result->text, c.output) << c.text;
+        EXPECT_EQ(result->line_origins, c.origins) << c.text;
+        EXPECT_EQ(result->files, Paths{"dir/s.wgsl"});
+    }
+}
+
+TEST(PreprocessText, ConfiguredDefinesAreMacrosAndDefinedNames) {
+    PreprocessOptions options;
+    options.defines = {{"X", "1"}};
+    auto result = preprocess_text("#ifdef X\nlet a = X; // X\n#endif", "s.wgsl", options);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "let a = 1; // 1");
+    EXPECT_EQ(result->defines, options.defines);
+
+    result = preprocess_text("#undef X\nX", "s.wgsl", options);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "X");
+    EXPECT_TRUE(result->defines.empty());
+}
+
+TEST(PreprocessText, NonAsciiFileName) {
+    auto result = preprocess_text("x", "d\xC3\xA9j\xC3\xA0.wgsl", {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->files.at(0), fs::path(u8"d\u00E9j\u00E0.wgsl"));
+}
+
+class PreprocessFiles : public ::testing::Test {
+protected:
+    fs::path canonical(std::string_view relative) const { return fs::canonical(tree.root() / relative); }
+    std::string name(std::string_view relative) const { return (tree.root() / relative).string(); }
+
+    SourceTree tree;
+};
+
+TEST_F(PreprocessFiles, IncludedLinesCarryTheirOwnOrigins) {
+    const fs::path main = tree.write("main.wgsl", "a\n#include \"b.wgsl\" // twice\nc\n#include \"b.wgsl\"\n");
+    tree.write("b.wgsl", "b1\nb2\n");
+    auto result = preprocess_file(main, {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "a\nb1\nb2\nc\nb1\nb2");
+    EXPECT_EQ(result->files, (Paths{canonical("main.wgsl"), canonical("b.wgsl")}));
+    EXPECT_EQ(result->line_origins, (Origins{{0, 1}, {1, 1}, {1, 2}, {0, 3}, {1, 1}, {1, 2}}));
+}
+
+TEST_F(PreprocessFiles, PragmaOnce) {
+    const fs::path main = tree.write("main.wgsl", "#include \"b.wgsl\"\n#include \"b.wgsl\"\n#include \"self.wgsl\"");
+    tree.write("b.wgsl", "#pragma once\nb");
+    tree.write("self.wgsl", "#pragma once\n#include \"self.wgsl\"\ns");
+    auto result = preprocess_file(main, {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "b\ns");
+    EXPECT_EQ(result->files.size(), 3u);
+
+    // Inside an inactive block "#pragma once" does nothing.
+    tree.write("c.wgsl", "#if 0\n#pragma once\n#endif\nc");
+    const fs::path twice = tree.write("twice.wgsl", "#include \"c.wgsl\"\n#include \"c.wgsl\"");
+    result = preprocess_file(twice, {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "c\nc");
+}
+
+TEST_F(PreprocessFiles, RegistryOrderIsDepthFirst) {
+    const fs::path a = tree.write("a.wgsl", "#include \"b.wgsl\"\n#include \"sub/d.wgsl\"\n#include \"b.wgsl\"");
+    tree.write("b.wgsl", "#include \"c.wgsl\"");
+    tree.write("c.wgsl", "");
+    tree.write("sub/d.wgsl", "#include \"../c.wgsl\"\nd");
+    auto result = preprocess_file(a, {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->files,
+              (Paths{canonical("a.wgsl"), canonical("b.wgsl"), canonical("c.wgsl"), canonical("sub/d.wgsl")}));
+    EXPECT_EQ(result->line_origins, (Origins{{3, 2}}));
+}
+
+TEST_F(PreprocessFiles, MacrosCrossFileBoundaries) {
+    const fs::path main = tree.write("main.wgsl", "#define ROOT 1\n#include \"defs.wgsl\"\nROOT INNER\n#ifdef INNER\nyes\n#endif");
+    tree.write("defs.wgsl", "#define INNER 2\nROOT");
+    auto result = preprocess_file(main, {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "1\n1 2\nyes");
+    EXPECT_EQ(result->defines, (DefineMap{{"INNER", "2"}, {"ROOT", "1"}}));
+}
+
+TEST_F(PreprocessFiles, PackageInclude) {
+    tree.write("libs/core/x.wgsl", "core");
+    const fs::path main = tree.write("main.wgsl", "#include <core/x.wgsl>");
+    PreprocessOptions options;
+    options.packages = {{"core", tree.root() / "libs" / "core"}};
+    auto result = preprocess_file(main, options);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "core");
+    EXPECT_EQ(result->files.at(1), canonical("libs/core/x.wgsl"));
+}
+
+TEST_F(PreprocessFiles, ErrorsInIncludedFilesNameThatFile) {
+    tree.write("bad.wgsl", "x\n#endif\n");
+    tree.write("open.wgsl", "#if 1\nx\n");
+    struct Case {
+        std::string_view root;
+        std::string_view file;
+        std::string_view message;
+        std::uint32_t line;
+    };
+    const Case cases[] = {
+        // The including file's open block does not reach into the include.
+        {"#if 1\n#include \"bad.wgsl\"\n#endif", "bad.wgsl", "#endif without matching #if", 2},
+        // Nor can an include leave a block open for its includer.
+        {"#include \"open.wgsl\"\n#endif", "open.wgsl", "unterminated conditional block (1 unclosed #if/#ifdef/#ifndef)", 2},
+    };
+    for (const auto& c : cases) {
+        const fs::path main = tree.write("main.wgsl", c.root);
+        auto result = preprocess_file(main, {});
+        ASSERT_FALSE(result.has_value()) << c.root;
+        EXPECT_EQ(result.error(), PreprocessError(DirectiveError{canonical(c.file), std::string(c.message), c.line}));
+    }
+
+    const fs::path main = tree.write("main.wgsl", "a\n#include \"missing.wgsl\"");
+    auto result = preprocess_file(main, {});
+    ASSERT_FALSE(result.has_value());
+    const auto* error = std::get_if<DirectiveError>(&result.error());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->file, canonical("main.wgsl"));
+    EXPECT_EQ(error->line, 2u);
+    EXPECT_TRUE(error->message.starts_with("included file not found: missing.wgsl (resolved to ")) << error->message;
+}
+
+TEST_F(PreprocessFiles, IoErrors) {
+    const std::string missing = name("no/such/../file.wgsl");
+    auto result = preprocess_file(missing, {});
+    ASSERT_FALSE(result.has_value());
+    const auto* io = std::get_if<IoError>(&result.error());
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->path.string(), missing);  // spelled exactly as given
+    EXPECT_TRUE(io->error);
+
+    fs::create_directories(tree.root() / "folder");
+    result = preprocess_file(tree.root() / "folder" / ".", {});
+    ASSERT_FALSE(result.has_value());
+    io = std::get_if<IoError>(&result.error());
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->path, canonical("folder"));
+
+    tree.write("latin1.wgsl", "caf\xE9\n");
+    const fs::path includer = tree.write("includer.wgsl", "#include \"latin1.wgsl\"");
+    for (const fs::path& root : {tree.root() / "latin1.wgsl", includer}) {
+        result = preprocess_file(root, {});
+        ASSERT_FALSE(result.has_value());
+        io = std::get_if<IoError>(&result.error());
+        ASSERT_NE(io, nullptr);
+        EXPECT_EQ(io->path, canonical("latin1.wgsl"));
+        EXPECT_EQ(io->error, std::make_error_code(std::errc::illegal_byte_sequence));
+    }
+}
+
+TEST_F(PreprocessFiles, CircularIncludes) {
+    const fs::path self = tree.write("self.wgsl", "x\n#include \"self.wgsl\"");
+    auto result = preprocess_file(self, {});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), PreprocessError(CircularIncludeError{canonical("self.wgsl")}));
+
+    const fs::path a = tree.write("a.wgsl", "#include \"b.wgsl\"");
+    tree.write("b.wgsl", "#include \"./a.wgsl\"");
+    result = preprocess_file(a, {});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), PreprocessError(CircularIncludeError{canonical("a.wgsl")}));
+
+    // A root text is not on the include stack: the file of the same name is
+    // processed once from disk, and only its own include of itself is circular.
+    tree.write("once.wgsl", "from disk");
+    result = preprocess_text("#include \"once.wgsl\"", name("once.wgsl"), {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "from disk");
+    result = preprocess_text("#include \"self.wgsl\"", name("self.wgsl"), {});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), PreprocessError(CircularIncludeError{canonical("self.wgsl")}));
+}
+
+}  // namespace
+}  // namespace trovik::preprocess
