@@ -193,7 +193,7 @@ private:
     bool scalar(Slot accepted, const char* found) {
         if (skipping()) return true;
         const Slot slot = next_slot();
-        if (slot == Slot::unknown || slot == accepted) return true;
+        if (slot == Slot::unknown || (slot == accepted && slot != Slot::none)) return true;
         return fail_type(slot, found);
     }
 
