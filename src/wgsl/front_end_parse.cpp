@@ -1,0 +1,13 @@
+#include "wgsl/front_end.h"
+#include "wgsl/parser.h"
+#include "wgsl/resolver/resolver.h"
+
+namespace trovik::wgsl {
+
+std::expected<Module, ParseError> parse(std::string_view source, const ParseOptions& options) {
+    auto tree = parse_syntax(source, options);
+    if (!tree) return std::unexpected(std::move(tree.error()));
+    return resolve(std::move(*tree));
+}
+
+}  // namespace trovik::wgsl

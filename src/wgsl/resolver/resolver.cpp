@@ -1,0 +1,652 @@
+#include "wgsl/resolver/resolver.h"
+
+#include <fmt/format.h>
+
+#include "wgsl/resolver/predeclared.h"
+#include "wgsl/resolver/resolver_state.h"
+
+namespace trovik::wgsl {
+namespace {
+
+using Refs = std::vector<std::pair<std::string_view, Span>>;
+
+void collect_expr_refs(const SyntaxTree& tree, ExprId id, Refs& out);
+
+void collect_ident_refs(const SyntaxTree& tree, TemplatedIdentId id, Refs& out) {
+    if (!is_set(id)) return;
+    const TemplatedIdent& ident = tree.ident(id);
+    out.emplace_back(tree.text(ident.name), ident.name.span);
+    for (ExprId arg : tree.list(ident.template_args)) collect_expr_refs(tree, arg, out);
+}
+
+// Every identifier an expression mentions (its depth is bounded by the
+// parser's nesting limit).
+void collect_expr_refs(const SyntaxTree& tree, ExprId id, Refs& out) {
+    if (!is_set(id)) return;
+    const Expression& e = tree.expr(id);
+    std::visit(
+        [&](const auto& n) {
+            using T = std::decay_t<decltype(n)>;
+            if constexpr (std::is_same_v<T, IdentExpr>) {
+                collect_ident_refs(tree, n.ident, out);
+            } else if constexpr (std::is_same_v<T, CallExpr>) {
+                collect_ident_refs(tree, n.callee, out);
+                for (ExprId a : tree.list(n.args)) collect_expr_refs(tree, a, out);
+            } else if constexpr (std::is_same_v<T, ParenExpr>) {
+                collect_expr_refs(tree, n.inner, out);
+            } else if constexpr (std::is_same_v<T, UnaryExpr>) {
+                collect_expr_refs(tree, n.operand, out);
+            } else if constexpr (std::is_same_v<T, BinaryExpr>) {
+                collect_expr_refs(tree, n.lhs, out);
+                collect_expr_refs(tree, n.rhs, out);
+            } else if constexpr (std::is_same_v<T, IndexExpr>) {
+                collect_expr_refs(tree, n.base, out);
+                collect_expr_refs(tree, n.index, out);
+            } else if constexpr (std::is_same_v<T, MemberExpr>) {
+                collect_expr_refs(tree, n.base, out);
+            }
+        },
+        e.node);
+}
+
+void collect_attribute_refs(const SyntaxTree& tree, ListRange<Attribute> attributes, Refs& out) {
+    for (const Attribute& a : tree.list(attributes))
+        for (ExprId arg : tree.list(a.args)) collect_expr_refs(tree, arg, out);
+}
+
+// The identifiers a module-scope declaration other than a function refers to.
+Refs global_refs(const SyntaxTree& tree, const GlobalDecl& decl) {
+    Refs out;
+    std::visit(
+        [&](const auto& n) {
+            using T = std::decay_t<decltype(n)>;
+            if constexpr (std::is_same_v<T, VarDecl>) {
+                collect_attribute_refs(tree, n.attributes, out);
+                collect_ident_refs(tree, n.type, out);
+                collect_expr_refs(tree, n.initializer, out);
+            } else if constexpr (std::is_same_v<T, ValueDecl>) {
+                collect_attribute_refs(tree, n.attributes, out);
+                collect_ident_refs(tree, n.type, out);
+                collect_expr_refs(tree, n.initializer, out);
+            } else if constexpr (std::is_same_v<T, StructDecl>) {
+                for (const StructMemberDecl& m : tree.list(n.members)) {
+                    collect_attribute_refs(tree, m.attributes, out);
+                    collect_ident_refs(tree, m.type, out);
+                }
+            } else if constexpr (std::is_same_v<T, AliasDecl>) {
+                collect_ident_refs(tree, n.type, out);
+            } else if constexpr (std::is_same_v<T, ConstAssertDecl>) {
+                collect_expr_refs(tree, n.condition, out);
+            }
+        },
+        decl.node);
+    return out;
+}
+
+Ident decl_name(const GlobalDecl& decl) {
+    return std::visit(
+        [](const auto& n) -> Ident {
+            using T = std::decay_t<decltype(n)>;
+            if constexpr (std::is_same_v<T, ConstAssertDecl>) {
+                return Ident{};
+            } else {
+                return n.name;
+            }
+        },
+        decl.node);
+}
+
+std::optional<ShaderStage> entry_stage(const SyntaxTree& tree, ListRange<Attribute> attributes) {
+    for (const Attribute& a : tree.list(attributes)) {
+        if (a.kind == AttributeKind::Vertex) return ShaderStage::Vertex;
+        if (a.kind == AttributeKind::Fragment) return ShaderStage::Fragment;
+        if (a.kind == AttributeKind::Compute) return ShaderStage::Compute;
+    }
+    return std::nullopt;
+}
+
+bool contains_atomic(const TypeArena& arena, TypeHandle t) {
+    const TypeInner& inner = arena.inner(t);
+    if (std::holds_alternative<AtomicType>(inner)) return true;
+    if (auto* a = std::get_if<ArrayType>(&inner)) return contains_atomic(arena, a->element);
+    if (auto* s = std::get_if<StructType>(&inner)) {
+        for (const StructMember& m : s->members)
+            if (contains_atomic(arena, m.type)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Resolver::Resolver(SyntaxTree tree)
+    : detail_(std::make_shared<ModuleDetail>(ModuleDetail{std::move(tree), {}, {}, {}, {}, {}})),
+      tree_(detail_->tree) {
+    detail_->expressions.resize(tree_.expressions.size());
+    detail_->identifiers.resize(tree_.templated_idents.size());
+    detail_->templated_ident_types.assign(tree_.templated_idents.size(), kNoType);
+    detail_->declarations.resize(tree_.decls.size());
+    vector_component_.assign(tree_.expressions.size(), false);
+    global_info_.resize(tree_.decls.size());
+    calls_.resize(tree_.decls.size());
+}
+
+bool Resolver::fail(Span span, std::string message) {
+    if (!error_) error_ = ParseError{std::move(message), {Label{span, ""}}, {}};
+    return false;
+}
+
+bool Resolver::check_directives() {
+    for (const Directive& d : tree_.directives) {
+        if (d.kind == DirectiveKind::Diagnostic) {
+            if (!is_diagnostic_severity(tree_.text(d.diagnostic.severity)))
+                return fail(d.diagnostic.severity.span,
+                            fmt::format("unknown diagnostic severity '{}'", tree_.text(d.diagnostic.severity)));
+            continue;
+        }
+        for (const Ident& name : tree_.list(d.names)) {
+            std::string_view n = tree_.text(name);
+            if (d.kind == DirectiveKind::Enable) {
+                if (!is_enable_extension(n)) return fail(name.span, fmt::format("unknown extension '{}'", n));
+                if (n == "f16") f16_enabled_ = true;
+                if (n == "subgroups") subgroups_enabled_ = true;
+            } else if (!is_language_extension(n)) {
+                return fail(name.span, fmt::format("unknown language feature '{}'", n));
+            }
+        }
+    }
+    return true;
+}
+
+bool Resolver::collect_globals() {
+    for (std::uint32_t i = 0; i < tree_.decls.size(); ++i) {
+        const GlobalDecl& decl = tree_.decls[i];
+        Ident name = decl_name(decl);
+        if (!name.empty()) {
+            auto [it, inserted] = globals_.try_emplace(tree_.text(name), i);
+            if (!inserted) return fail(name.span, fmt::format("redeclaration of '{}'", tree_.text(name)));
+        }
+        ModuleListEntry& entry = detail_->declarations[i];
+        std::optional<std::string> name_text;
+        if (!name.empty()) name_text = std::string(tree_.text(name));
+        if (auto* v = std::get_if<VarDecl>(&decl.node)) {
+            entry = {ModuleListKind::GlobalVariable, static_cast<std::uint32_t>(module_.global_variables.size())};
+            GlobalVariable g;
+            g.name = name_text;
+            g.span = decl.span;
+            (void)v;
+            module_.global_variables.push_back(std::move(g));
+        } else if (auto* value = std::get_if<ValueDecl>(&decl.node)) {
+            if (value->kind == ValueKind::Override) {
+                entry = {ModuleListKind::Override, static_cast<std::uint32_t>(module_.overrides.size())};
+                module_.overrides.push_back(Override{name_text, std::nullopt, 0, decl.span});
+            } else {
+                entry = {ModuleListKind::Constant, static_cast<std::uint32_t>(module_.constants.size())};
+                module_.constants.push_back(Constant{name_text, 0, decl.span});
+            }
+        } else if (auto* f = std::get_if<FunctionDecl>(&decl.node)) {
+            if (auto stage = entry_stage(tree_, f->attributes)) {
+                entry = {ModuleListKind::EntryPoint, static_cast<std::uint32_t>(module_.entry_points.size())};
+                EntryPoint ep;
+                ep.name = name_text.value_or("");
+                ep.stage = *stage;
+                ep.function.name = name_text;
+                ep.function.span = decl.span;
+                module_.entry_points.push_back(std::move(ep));
+            } else {
+                entry = {ModuleListKind::Function, static_cast<std::uint32_t>(module_.functions.size())};
+                Function fn;
+                fn.name = name_text;
+                fn.span = decl.span;
+                module_.functions.push_back(std::move(fn));
+            }
+        } else if (std::holds_alternative<StructDecl>(decl.node)) {
+            entry = {ModuleListKind::Type, 0};
+        }
+    }
+    return true;
+}
+
+// Orders the declarations other than functions so that each comes after
+// the declarations it refers to; a cycle is an error. Iterative, so a long
+// chain of declarations cannot exhaust the stack.
+bool Resolver::order_globals(std::vector<std::uint32_t>& order) {
+    const std::size_t n = tree_.decls.size();
+    std::vector<std::vector<std::pair<std::uint32_t, Span>>> deps(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (std::holds_alternative<FunctionDecl>(tree_.decls[i].node)) continue;
+        for (auto& [name, span] : global_refs(tree_, tree_.decls[i])) {
+            auto it = globals_.find(name);
+            if (it == globals_.end()) continue;
+            if (std::holds_alternative<FunctionDecl>(tree_.decls[it->second].node)) continue;
+            deps[i].emplace_back(it->second, span);
+        }
+    }
+    enum : std::uint8_t { kNew, kOnStack, kDone };
+    std::vector<std::uint8_t> state(n, kNew);
+    std::vector<std::pair<std::uint32_t, std::size_t>> stack;
+    for (std::uint32_t root = 0; root < n; ++root) {
+        if (state[root] != kNew || std::holds_alternative<FunctionDecl>(tree_.decls[root].node)) continue;
+        stack.emplace_back(root, 0);
+        state[root] = kOnStack;
+        while (!stack.empty()) {
+            auto& [node, next] = stack.back();
+            if (next < deps[node].size()) {
+                auto [dep, span] = deps[node][next++];
+                if (state[dep] == kOnStack) {
+                    Ident name = decl_name(tree_.decls[dep]);
+                    return fail(span, fmt::format("cyclic dependency: '{}' depends on itself", tree_.text(name)));
+                }
+                if (state[dep] == kNew) {
+                    state[dep] = kOnStack;
+                    stack.emplace_back(dep, 0);
+                }
+                continue;
+            }
+            state[node] = kDone;
+            order.push_back(node);
+            stack.pop_back();
+        }
+    }
+    return true;
+}
+
+bool Resolver::resolve_global(std::uint32_t index) {
+    const GlobalDecl& decl = tree_.decls[index];
+    bool ok = std::visit(
+        [&](const auto& n) -> bool {
+            using T = std::decay_t<decltype(n)>;
+            if constexpr (std::is_same_v<T, VarDecl>) {
+                return resolve_global_var(index, n);
+            } else if constexpr (std::is_same_v<T, ValueDecl>) {
+                return resolve_global_value(index, n);
+            } else if constexpr (std::is_same_v<T, StructDecl>) {
+                return resolve_struct(index, n);
+            } else if constexpr (std::is_same_v<T, AliasDecl>) {
+                auto t = resolve_type(n.type);
+                if (!t) return false;
+                global_info_[index].type = *t;
+                return true;
+            } else if constexpr (std::is_same_v<T, ConstAssertDecl>) {
+                auto op = operand(n.condition);
+                if (!op) return false;
+                if (op->type == kNoType || arena_.inner(op->type).index() != 0 ||
+                    *arena_.scalar_of(op->type) != kBool)
+                    return fail(tree_.expr(n.condition).span, "const_assert condition must be a bool");
+                if (op->stage != EvaluationStage::Const || !op->value)
+                    return fail(tree_.expr(n.condition).span, "const_assert condition must be a const-expression");
+                if (!std::get<bool>(op->value->scalar))
+                    return fail(tree_.expr(n.condition).span, "const_assert failed");
+                return true;
+            } else {
+                return true;
+            }
+        },
+        decl.node);
+    global_info_[index].state = GlobalInfo::State::Done;
+    return ok;
+}
+
+bool Resolver::resolve_struct(std::uint32_t index, const StructDecl& decl) {
+    std::vector<StructMemberInput> members;
+    auto list = tree_.list(decl.members);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const StructMemberDecl& m = list[i];
+        for (std::size_t j = 0; j < i; ++j)
+            if (tree_.text(list[j].name) == tree_.text(m.name))
+                return fail(m.name.span, fmt::format("duplicate member '{}'", tree_.text(m.name)));
+        auto type = resolve_type(m.type);
+        if (!type) return false;
+        StructMemberInput input;
+        input.name = std::string(tree_.text(m.name));
+        input.type = *type;
+        input.span = m.span;
+        for (const Attribute& a : tree_.list(m.attributes)) {
+            if (a.kind == AttributeKind::Align || a.kind == AttributeKind::Size) {
+                auto v = attribute_u32(a);
+                if (!v) return false;
+                if (a.kind == AttributeKind::Align) {
+                    if (*v == 0 || (*v & (*v - 1)) != 0)
+                        return fail(a.span, "@align must be a positive power of two");
+                    input.align = *v;
+                } else {
+                    input.size = *v;
+                }
+            }
+        }
+        if (!check_attributes(tree_.list(m.attributes))) return false;
+        members.push_back(std::move(input));
+    }
+    TypeHandle t = arena_.structure(std::string(tree_.text(decl.name)), members);
+    global_info_[index].type = t;
+    detail_->declarations[index] = {ModuleListKind::Type, t};
+    return true;
+}
+
+std::optional<std::uint32_t> Resolver::attribute_u32(const Attribute& attribute, std::size_t arg) {
+    auto args = tree_.list(attribute.args);
+    if (arg >= args.size()) {
+        fail(attribute.span, fmt::format("@{} needs an argument", tree_.text(attribute.name)));
+        return std::nullopt;
+    }
+    ExprId e = args[arg];
+    auto op = operand(e);
+    if (!op) return std::nullopt;
+    Span span = tree_.expr(e).span;
+    auto s = op->type == kNoType ? std::nullopt : arena_.scalar_of(op->type);
+    if (!s || !std::holds_alternative<ScalarType>(arena_.inner(op->type)) || !is_integer(*s)) {
+        fail(span, fmt::format("@{} argument must be an integer", tree_.text(attribute.name)));
+        return std::nullopt;
+    }
+    if (op->stage != EvaluationStage::Const || !op->value) {
+        fail(span, fmt::format("@{} argument must be a const-expression", tree_.text(attribute.name)));
+        return std::nullopt;
+    }
+    std::int64_t v = std::get<std::int64_t>(op->value->scalar);
+    if (v < 0 || v > 0xffffffffll) {
+        fail(span, fmt::format("@{} argument must not be negative", tree_.text(attribute.name)));
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(v);
+}
+
+// Checks the attributes that name enumerants or take constant arguments
+// and that no unknown attribute is used. Attributes whose placement is
+// wrong are left to validation.
+bool Resolver::check_attributes(std::span<const Attribute> attributes) {
+    for (const Attribute& a : attributes) {
+        auto args = tree_.list(a.args);
+        switch (a.kind) {
+            case AttributeKind::Other:
+                return fail(a.name.span, fmt::format("unknown attribute '@{}'", tree_.text(a.name)));
+            case AttributeKind::Location:
+            case AttributeKind::Binding:
+            case AttributeKind::Group:
+            case AttributeKind::Id:
+            case AttributeKind::BlendSrc:
+                if (!attribute_u32(a)) return false;
+                break;
+            case AttributeKind::Builtin: {
+                if (args.size() != 1) return fail(a.span, "@builtin takes one built-in value name");
+                auto name = enumerant_argument(args[0]);
+                if (!name) return false;
+                if (!is_builtin_value_name(*name))
+                    return fail(tree_.expr(args[0]).span, fmt::format("unknown built-in value '{}'", *name));
+                break;
+            }
+            case AttributeKind::Interpolate: {
+                if (args.empty() || args.size() > 2)
+                    return fail(a.span, "@interpolate takes an interpolation type and an optional sampling");
+                auto type = enumerant_argument(args[0]);
+                if (!type) return false;
+                if (!is_interpolation_type(*type))
+                    return fail(tree_.expr(args[0]).span, fmt::format("unknown interpolation type '{}'", *type));
+                if (args.size() == 2) {
+                    auto sampling = enumerant_argument(args[1]);
+                    if (!sampling) return false;
+                    if (!is_interpolation_sampling(*sampling))
+                        return fail(tree_.expr(args[1]).span,
+                                    fmt::format("unknown interpolation sampling '{}'", *sampling));
+                }
+                break;
+            }
+            case AttributeKind::WorkgroupSize: {
+                if (args.empty() || args.size() > 3) return fail(a.span, "@workgroup_size takes one to three sizes");
+                for (ExprId arg : args) {
+                    auto op = operand(arg);
+                    if (!op) return false;
+                    auto s = op->type == kNoType ? std::nullopt : arena_.scalar_of(op->type);
+                    if (!s || !std::holds_alternative<ScalarType>(arena_.inner(op->type)) || !is_integer(*s))
+                        return fail(tree_.expr(arg).span, "@workgroup_size arguments must be integers");
+                    if (op->stage == EvaluationStage::Runtime)
+                        return fail(tree_.expr(arg).span,
+                                    "@workgroup_size arguments must be const- or override-expressions");
+                    if (op->value && std::get<std::int64_t>(op->value->scalar) < 1)
+                        return fail(tree_.expr(arg).span, "@workgroup_size arguments must be at least 1");
+                }
+                break;
+            }
+            case AttributeKind::Diagnostic:
+                if (!is_diagnostic_severity(tree_.text(a.diagnostic.severity)))
+                    return fail(a.diagnostic.severity.span, fmt::format("unknown diagnostic severity '{}'",
+                                                                        tree_.text(a.diagnostic.severity)));
+                break;
+            default: break;
+        }
+    }
+    return true;
+}
+
+bool Resolver::resolve_global_var(std::uint32_t index, const VarDecl& decl) {
+    GlobalVariable& g = module_.global_variables[detail_->declarations[index].index];
+    if (!check_attributes(tree_.list(decl.attributes))) return false;
+    std::optional<AddressSpace> space;
+    std::optional<AccessMode> access;
+    auto targs = tree_.list(decl.template_args);
+    if (!targs.empty()) {
+        auto name = enumerant_argument(targs[0]);
+        if (!name) return false;
+        space = address_space_named(*name);
+        if (!space) return fail(tree_.expr(targs[0]).span, fmt::format("unknown address space '{}'", *name));
+        if (targs.size() > 1) {
+            auto mode = enumerant_argument(targs[1]);
+            if (!mode) return false;
+            access = access_mode_named(*mode);
+            if (!access) return fail(tree_.expr(targs[1]).span, fmt::format("unknown access mode '{}'", *mode));
+        }
+        if (targs.size() > 2) return fail(tree_.expr(targs[2]).span, "too many template arguments for 'var'");
+    }
+    std::optional<TypeHandle> type;
+    if (is_set(decl.type)) {
+        type = resolve_type(decl.type);
+        if (!type) return false;
+    }
+    if (is_set(decl.initializer)) {
+        auto init = operand(decl.initializer);
+        if (!init) return false;
+        if (init->stage == EvaluationStage::Runtime)
+            return fail(tree_.expr(decl.initializer).span,
+                        "a module-scope variable's initializer must be a const- or override-expression");
+        auto converted = type ? convert_operand(decl.initializer, *init, *type)
+                              : concretize_operand(decl.initializer, *init);
+        if (!converted) return false;
+        type = converted->type;
+    }
+    if (!type) return fail(decl.name.span, fmt::format("the type of '{}' cannot be inferred", tree_.text(decl.name)));
+    const TypeInner& inner = arena_.inner(*type);
+    if (!space) {
+        space = std::holds_alternative<TextureType>(inner) || std::holds_alternative<SamplerType>(inner)
+                    ? AddressSpace::Handle
+                    : AddressSpace::Private;
+    }
+    if (!access) access = *space == AddressSpace::Handle ? AccessMode::Read : default_access(*space);
+    if ((*space == AddressSpace::Uniform || (*space == AddressSpace::Storage && *access == AccessMode::Read)) &&
+        contains_atomic(arena_, *type))
+        return fail(decl.name.span, fmt::format("atomics in '{}' need read_write storage memory",
+                                                tree_.text(decl.name)));
+    g.space = *space;
+    g.access = *access;
+    g.type = *type;
+    std::optional<std::uint32_t> group, binding;
+    for (const Attribute& a : tree_.list(decl.attributes)) {
+        if (a.kind == AttributeKind::Group) group = attribute_u32(a);
+        if (a.kind == AttributeKind::Binding) binding = attribute_u32(a);
+    }
+    if (group && binding) g.binding = ResourceBinding{*group, *binding};
+    global_info_[index].use.type = ExpressionType{*type, ReferenceView{*space, *access}};
+    global_info_[index].use.stage = EvaluationStage::Runtime;
+    return true;
+}
+
+bool Resolver::resolve_global_value(std::uint32_t index, const ValueDecl& decl) {
+    if (!check_attributes(tree_.list(decl.attributes))) return false;
+    std::optional<TypeHandle> type;
+    if (is_set(decl.type)) {
+        type = resolve_type(decl.type);
+        if (!type) return false;
+    }
+    GlobalInfo& gi = global_info_[index];
+    if (decl.kind == ValueKind::Override) {
+        Override& o = module_.overrides[detail_->declarations[index].index];
+        for (const Attribute& a : tree_.list(decl.attributes))
+            if (a.kind == AttributeKind::Id) o.id = attribute_u32(a);
+        if (is_set(decl.initializer)) {
+            auto init = operand(decl.initializer);
+            if (!init) return false;
+            if (init->stage == EvaluationStage::Runtime)
+                return fail(tree_.expr(decl.initializer).span,
+                            "an override's initializer must be a const- or override-expression");
+            auto converted = type ? convert_operand(decl.initializer, *init, *type)
+                                  : concretize_operand(decl.initializer, *init);
+            if (!converted) return false;
+            type = converted->type;
+        }
+        if (!type)
+            return fail(decl.name.span, fmt::format("the type of '{}' cannot be inferred", tree_.text(decl.name)));
+        auto s = arena_.scalar_of(*type);
+        if (!std::holds_alternative<ScalarType>(arena_.inner(*type)) || !s)
+            return fail(decl.name.span, "an override must have a scalar type");
+        o.type = *type;
+        gi.use.type = ExpressionType{*type, std::nullopt};
+        gi.use.stage = EvaluationStage::Override;
+        return true;
+    }
+    if (!is_set(decl.initializer)) return fail(decl.name.span, "a 'const' declaration needs an initializer");
+    auto init = operand(decl.initializer);
+    if (!init) return false;
+    if (init->stage != EvaluationStage::Const || !init->value)
+        return fail(tree_.expr(decl.initializer).span, "a 'const' initializer must be a const-expression");
+    Operand value = *init;
+    if (type) {
+        auto converted = convert_operand(decl.initializer, *init, *type);
+        if (!converted) return false;
+        value = *converted;
+    }
+    Constant& c = module_.constants[detail_->declarations[index].index];
+    c.type = arena_.concretize(value.type);
+    gi.use.type = ExpressionType{value.type, std::nullopt};
+    gi.use.stage = EvaluationStage::Const;
+    detail_->constants.push_back(*value.value);
+    gi.use.constant = static_cast<std::uint32_t>(detail_->constants.size() - 1);
+    return true;
+}
+
+bool Resolver::resolve_function_signature(std::uint32_t index, const FunctionDecl& decl) {
+    ModuleListEntry entry = detail_->declarations[index];
+    Function& fn = entry.list == ModuleListKind::EntryPoint ? module_.entry_points[entry.index].function
+                                                            : module_.functions[entry.index];
+    if (!check_attributes(tree_.list(decl.attributes))) return false;
+    GlobalInfo& gi = global_info_[index];
+    auto params = tree_.list(decl.params);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const Param& p = params[i];
+        for (std::size_t j = 0; j < i; ++j)
+            if (tree_.text(params[j].name) == tree_.text(p.name))
+                return fail(p.name.span, fmt::format("redeclaration of parameter '{}'", tree_.text(p.name)));
+        if (!check_attributes(tree_.list(p.attributes))) return false;
+        auto type = resolve_type(p.type);
+        if (!type) return false;
+        gi.params.push_back(*type);
+        fn.arguments.push_back(FunctionArgument{std::string(tree_.text(p.name)), *type, p.span});
+    }
+    if (is_set(decl.return_type)) {
+        if (!check_attributes(tree_.list(decl.return_attributes))) return false;
+        auto type = resolve_type(decl.return_type);
+        if (!type) return false;
+        gi.result = *type;
+        fn.result = FunctionResult{*type};
+    }
+    gi.signature_done = true;
+    return true;
+}
+
+bool Resolver::resolve_function_body(std::uint32_t index, const FunctionDecl& decl) {
+    ModuleListEntry entry = detail_->declarations[index];
+    current_function_ = entry.list == ModuleListKind::EntryPoint ? &module_.entry_points[entry.index].function
+                                                                 : &module_.functions[entry.index];
+    current_decl_ = index;
+    current_result_ = global_info_[index].result;
+    locals_.clear();
+    scope_starts_.assign(1, 0);
+    auto params = tree_.list(decl.params);
+    for (std::uint32_t i = 0; i < params.size(); ++i) {
+        ExpressionInfo use;
+        use.type = ExpressionType{global_info_[index].params[i], std::nullopt};
+        use.stage = EvaluationStage::Runtime;
+        locals_.push_back(LocalName{tree_.text(params[i].name), Resolution{ResolutionKind::Parameter, index, i}, use});
+    }
+    // The body's top-level declarations share the parameters' scope.
+    bool ok = resolve_block(decl.body, false);
+    current_function_ = nullptr;
+    return ok;
+}
+
+// Calls between user functions may not form a cycle.
+bool Resolver::check_recursion() {
+    const std::size_t n = tree_.decls.size();
+    enum : std::uint8_t { kNew, kOnStack, kDone };
+    std::vector<std::uint8_t> state(n, kNew);
+    std::vector<std::pair<std::uint32_t, std::size_t>> stack;
+    for (std::uint32_t root = 0; root < n; ++root) {
+        if (state[root] != kNew || calls_[root].empty()) continue;
+        stack.emplace_back(root, 0);
+        state[root] = kOnStack;
+        while (!stack.empty()) {
+            auto& [node, next] = stack.back();
+            if (next < calls_[node].size()) {
+                CallEdge edge = calls_[node][next++];
+                if (state[edge.callee] == kOnStack)
+                    return fail(edge.span, fmt::format("recursive call of '{}'",
+                                                       tree_.text(decl_name(tree_.decls[edge.callee]))));
+                if (state[edge.callee] == kNew) {
+                    state[edge.callee] = kOnStack;
+                    stack.emplace_back(edge.callee, 0);
+                }
+                continue;
+            }
+            state[node] = kDone;
+            stack.pop_back();
+        }
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> Resolver::find_global(std::string_view name) const {
+    auto it = globals_.find(name);
+    if (it == globals_.end()) return std::nullopt;
+    return it->second;
+}
+
+const Resolver::LocalName* Resolver::find_local(std::string_view name) const {
+    for (auto it = locals_.rbegin(); it != locals_.rend(); ++it)
+        if (it->name == name) return &*it;
+    return nullptr;
+}
+
+void Resolver::set_resolution(TemplatedIdentId id, Resolution r) {
+    detail_->identifiers[static_cast<std::uint32_t>(id)] = r;
+}
+
+std::expected<Module, ParseError> Resolver::run() {
+    std::vector<std::uint32_t> order;
+    bool ok = check_directives() && collect_globals() && order_globals(order);
+    for (std::size_t i = 0; ok && i < order.size(); ++i) ok = resolve_global(order[i]);
+    for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i)
+        if (auto* f = std::get_if<FunctionDecl>(&tree_.decls[i].node)) ok = resolve_function_signature(i, *f);
+    for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i)
+        if (auto* f = std::get_if<FunctionDecl>(&tree_.decls[i].node)) ok = resolve_function_body(i, *f);
+    if (ok) ok = check_recursion();
+    if (!ok) {
+        if (!error_) error_ = ParseError{"resolution failed", {}, {}};
+        return std::unexpected(std::move(*error_));
+    }
+    module_.types = arena_.take();
+    module_.detail = detail_;
+    return std::move(module_);
+}
+
+std::expected<Module, ParseError> resolve(SyntaxTree tree) {
+    Resolver resolver(std::move(tree));
+    return resolver.run();
+}
+
+}  // namespace trovik::wgsl

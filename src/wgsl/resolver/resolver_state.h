@@ -1,0 +1,154 @@
+#pragma once
+// The resolver's working state, shared by its parts: module scope
+// (resolver.cpp), types (resolve_types.cpp), expressions
+// (resolve_expressions.cpp), value constructors (resolve_constructors.cpp),
+// calls (resolve_calls.cpp) and function bodies (resolve_statements.cpp).
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "wgsl/constant_value.h"
+#include "wgsl/module.h"
+#include "wgsl/module_detail.h"
+#include "wgsl/parse_error.h"
+#include "wgsl/syntax_tree.h"
+#include "wgsl/types.h"
+
+namespace trovik::wgsl {
+
+// An expression's value after the load rule: its type, when it is known
+// and, for const-expressions, its value.
+struct Operand {
+    TypeHandle type = kNoType;
+    EvaluationStage stage = EvaluationStage::Runtime;
+    const ConstantValue* value = nullptr;
+};
+
+class Resolver {
+public:
+    explicit Resolver(SyntaxTree tree);
+    std::expected<Module, ParseError> run();
+
+    // ---- errors
+    // Records the first error; always returns false so callers can
+    // `return fail(...)`.
+    bool fail(Span span, std::string message);
+
+    // ---- module scope (resolver.cpp)
+    bool check_directives();
+    bool collect_globals();
+    bool order_globals(std::vector<std::uint32_t>& order);
+    bool resolve_global(std::uint32_t index);
+    bool resolve_struct(std::uint32_t index, const StructDecl& decl);
+    bool resolve_global_var(std::uint32_t index, const VarDecl& decl);
+    bool resolve_global_value(std::uint32_t index, const ValueDecl& decl);
+    bool resolve_function_signature(std::uint32_t index, const FunctionDecl& decl);
+    bool resolve_function_body(std::uint32_t index, const FunctionDecl& decl);
+    bool check_recursion();
+    bool check_attributes(std::span<const Attribute> attributes);
+    std::optional<std::uint32_t> attribute_u32(const Attribute& attribute, std::size_t arg = 0);
+
+    // ---- types (resolve_types.cpp)
+    std::optional<TypeHandle> resolve_type(TemplatedIdentId id);
+    std::optional<TypeHandle> type_argument(ExprId id);
+    std::optional<TypeHandle> predeclared_type(TemplatedIdentId id, std::string_view name, bool& found);
+    std::optional<std::uint32_t> array_count(ExprId id, ArraySize& size);
+    std::optional<std::string_view> enumerant_argument(ExprId id);
+
+    // ---- expressions (resolve_expressions.cpp)
+    bool resolve_expr(ExprId id);
+    // Resolves `id` and applies the load rule.
+    std::optional<Operand> operand(ExprId id);
+    // Converts a resolved operand to `target` (automatic conversions of
+    // abstract numerics), checking constant values against the range.
+    std::optional<Operand> convert_operand(ExprId id, const Operand& op, TypeHandle target);
+    // Concretizes an operand whose type is abstract (let/var initializers).
+    std::optional<Operand> concretize_operand(ExprId id, const Operand& op);
+    bool resolve_literal(ExprId id, const LiteralExpr& e);
+    bool resolve_ident_expr(ExprId id, const IdentExpr& e);
+    bool resolve_unary(ExprId id, const UnaryExpr& e);
+    bool resolve_binary(ExprId id, const BinaryExpr& e);
+    bool resolve_index(ExprId id, const IndexExpr& e);
+    bool resolve_member(ExprId id, const MemberExpr& e);
+    // The type of `lhs op rhs` (with conversions of both sides to their
+    // common type); used by binary expressions and compound assignment.
+    std::optional<TypeHandle> binary_result(Span span, BinaryOp op, TypeHandle& lhs, TypeHandle& rhs);
+    // Stores `value` for `id` and marks it constant.
+    void set_constant(ExprId id, ConstantValue value);
+    void set_value(ExprId id, TypeHandle type, EvaluationStage stage);
+
+    // ---- calls and constructors (resolve_calls.cpp, resolve_constructors.cpp)
+    bool resolve_call(ExprId id, const CallExpr& e);
+    bool resolve_user_call(ExprId id, const CallExpr& e, std::uint32_t decl);
+    bool resolve_builtin_call(ExprId id, const CallExpr& e, std::uint32_t function);
+    bool resolve_constructor(ExprId id, const CallExpr& e, std::optional<TypeHandle> type);
+    bool resolve_inferred_constructor(ExprId id, const CallExpr& e, std::string_view name);
+    bool construct(ExprId id, const CallExpr& e, TypeHandle type, std::span<const Operand> args);
+
+    // ---- function bodies (resolve_statements.cpp)
+    bool resolve_statement(StmtId id);
+    bool resolve_block(StmtId id, bool new_scope);
+    bool resolve_local_var(StmtId id, const VarDecl& decl);
+    bool resolve_local_value(StmtId id, const ValueDecl& decl);
+    bool resolve_assign(const Statement& stmt, const AssignStmt& s);
+    bool resolve_condition(ExprId id);
+    bool declare_local(Ident name, Resolution resolution, ExpressionInfo use);
+
+    // ---- name lookup
+    struct LocalName {
+        std::string_view name;
+        Resolution resolution;
+        ExpressionInfo use;
+    };
+    const LocalName* find_local(std::string_view name) const;
+    std::optional<std::uint32_t> find_global(std::string_view name) const;
+    void set_resolution(TemplatedIdentId id, Resolution r);
+
+    ExpressionInfo& info(ExprId id) { return detail_->expressions[static_cast<std::uint32_t>(id)]; }
+    std::string text(Span span) const { return std::string(tree_.text(span)); }
+    std::string type_name(TypeHandle t) const { return type_text(arena_.types(), t); }
+
+    // ---- state
+    std::shared_ptr<ModuleDetail> detail_;
+    const SyntaxTree& tree_;
+    TypeArena arena_;
+    Module module_;
+    std::optional<ParseError> error_;
+    bool f16_enabled_ = false;
+    bool subgroups_enabled_ = false;
+
+    struct GlobalInfo {
+        enum class State : std::uint8_t { Unresolved, Resolving, Done };
+        State state = State::Unresolved;
+        ExpressionInfo use;         // var, const, override: what a use of the name gives
+        TypeHandle type = kNoType;  // struct, alias: the type named
+        std::vector<TypeHandle> params;
+        std::optional<TypeHandle> result;
+        bool signature_done = false;
+    };
+    std::unordered_map<std::string_view, std::uint32_t> globals_;
+    std::vector<GlobalInfo> global_info_;
+
+    std::vector<LocalName> locals_;
+    std::vector<std::size_t> scope_starts_;
+    std::vector<bool> vector_component_;  // per expression: a reference to one vector component
+
+    struct CallEdge {
+        std::uint32_t callee = 0;
+        Span span;
+    };
+    std::vector<std::vector<CallEdge>> calls_;  // per decl: user functions it calls
+
+    // The function whose body is being resolved.
+    std::uint32_t current_decl_ = 0;
+    Function* current_function_ = nullptr;
+    std::optional<TypeHandle> current_result_;
+};
+
+}  // namespace trovik::wgsl
