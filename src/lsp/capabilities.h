@@ -1,0 +1,19 @@
+#pragma once
+// What the server announces in the initialize handshake.
+
+#include <nlohmann/json.hpp>
+
+#include "lsp/protocol/server_capabilities.h"
+
+namespace trovik::lsp {
+
+// Full text synchronisation, hover, completion (triggered by ".", "#", "<"
+// and the double quote), definition, document symbols, formatting, folding
+// ranges and whole-document semantic tokens. Every other member is absent.
+ServerCapabilities server_capabilities();
+
+// The capability record as JSON, as the initialize handshake sends it
+// inside {"capabilities": ...}.
+nlohmann::json server_capabilities_json();
+
+}  // namespace trovik::lsp

@@ -1,0 +1,87 @@
+#pragma once
+// The compile pipeline of one document: preprocess it, parse and validate the
+// flat text with the WGSL front end, map the line of an error back to the
+// source line that produced it, and turn the result into LSP diagnostics.
+// Nothing is cached: every run starts from scratch.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lsp/protocol/diagnostic.h"
+#include "lsp/workspace.h"
+#include "preprocess/preprocess.h"
+#include "wgsl/module.h"
+#include "wgsl/module_info.h"
+
+namespace trovik::lsp {
+
+// A read-only view of one preprocessor run's files and line origins.
+struct SourceMap {
+    std::span<const std::filesystem::path> files;              // indexed by file index
+    std::span<const preprocess::LineOrigin> line_origins;      // one per preprocessed line
+};
+
+enum class CompileSeverity : std::uint8_t { Error = 0 };
+
+struct CompileDiagnostic {
+    std::string message;
+    std::optional<std::string> file;    // source file the line was mapped to
+    std::optional<std::uint32_t> line;  // 1-based; mapped when `file` is set
+    std::optional<std::uint32_t> column;  // 1-based byte column in the preprocessed line
+    CompileSeverity severity = CompileSeverity::Error;
+};
+
+struct CompileResult {
+    std::vector<CompileDiagnostic> diagnostics;  // empty, or exactly one
+    std::optional<wgsl::Module> module;          // present when the text parsed
+    std::optional<wgsl::ModuleInfo> info;        // present when it also validated
+};
+
+// Preprocesses the document `uri` with copies of the workspace's packages and
+// defines: a file:// document that exists on disk is read from disk (the
+// editor text is not used); otherwise `text` is preprocessed under the
+// URI's path, or under "untitled.wgsl" when the URI is not a file:// URI.
+std::expected<preprocess::PreprocessOutput, preprocess::PreprocessError> preprocess_document(
+    const Workspace& workspace, std::string_view uri, std::string_view text);
+
+// Parses and validates `text`; never fails. An error yields one diagnostic
+// whose line is mapped through `map`.
+CompileResult compile_wgsl(std::string_view text, const SourceMap& map);
+
+struct ReportLocation {
+    std::optional<std::uint32_t> line;
+    std::optional<std::uint32_t> column;
+};
+
+// Line and column of the first "┌─ wgsl:LINE[:COLUMN]" line of a rendered
+// parse error report whose line number reads.
+ReportLocation parse_error_location(std::string_view report);
+
+struct MappedLine {
+    std::uint32_t line = 0;
+    std::optional<std::string> file;  // absent when the line was not mapped
+};
+
+// Maps a 1-based line of the preprocessed text to its source file and line;
+// a line the map does not cover stays as it is, without a file.
+MappedLine map_source_line(std::uint32_t line, const SourceMap& map);
+
+// One-character range at the column of a mapped line, the whole line
+// (characters 0 to 1000) when unmapped, (0,0)-(0,0) without a line.
+Diagnostic to_lsp_diagnostic(const CompileDiagnostic& diagnostic);
+
+// The diagnostic of a failed preprocessor run, on the whole reported line.
+Diagnostic preprocess_error_diagnostic(const preprocess::PreprocessError& error);
+
+// Runs the whole pipeline for an open document: empty when the document is
+// not open or compiles clean, otherwise the one diagnostic of its first
+// failure.
+std::vector<Diagnostic> document_diagnostics(const Workspace& workspace, std::string_view uri);
+
+}  // namespace trovik::lsp

@@ -1,0 +1,52 @@
+// trovik-lsp: the WGSL language server. Speaks LSP on standard input and
+// output; every log line goes to standard error.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "lsp/capabilities.h"
+#include "lsp/log_targets.h"
+#include "lsp/logger/logger.h"
+#include "lsp/server.h"
+#include "lsp/transport/handshake.h"
+#include "lsp/transport/transport.h"
+
+namespace {
+
+// Ends the process at once, without joining the transport's threads (the
+// reader may be blocked on standard input).
+[[noreturn]] void fail() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+int main() {
+    using namespace trovik::lsp;
+    install_logger();
+    log_info(kLogTargetMain, "trovik LSP server starting...");
+
+    Transport transport = start_stdio_transport();
+    auto params = initialize_handshake(transport.connection, server_capabilities_json());
+    if (!params) {
+        log_error(kLogTargetMain, "Failed to initialize: {}", params.error().message);
+        fail();
+    }
+
+    auto served = run_server(transport.connection, decode_initialize_params(*params));
+    if (!served) {
+        log_error(kLogTargetMain, "Server error: {}", served.error().message);
+        fail();
+    }
+
+    // Release both ends first: the writer ends only when no sender is left.
+    transport.connection.close();
+    auto joined = transport.threads.join();
+    if (!joined) {
+        log_error(kLogTargetMain, "Transport error: {}", joined.error().message);
+        return 1;
+    }
+    return 0;
+}

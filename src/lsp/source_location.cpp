@@ -1,0 +1,59 @@
+// Locating compile errors: reading the location line of a rendered parse
+// error report and mapping a preprocessed line back to its source line.
+
+#include <charconv>
+
+#include "lsp/compile.h"
+#include "lsp/path_text.h"
+#include "preprocess/text.h"
+
+namespace trovik::lsp {
+namespace {
+
+constexpr std::string_view kLocationPrefix = "\u250C\u2500 wgsl:";
+
+// An unsigned 32-bit decimal: an optional "+" then one or more digits and
+// nothing else.
+std::optional<std::uint32_t> read_u32(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+ReportLocation parse_error_location(std::string_view report) {
+    preprocess::LineReader lines(report);
+    std::string_view raw;
+    while (lines.next(raw)) {
+        const std::string_view line = preprocess::trim(raw);
+        if (!line.starts_with(kLocationPrefix)) continue;
+        const std::string_view rest = line.substr(kLocationPrefix.size());
+        const std::size_t colon = rest.find(':');
+        const auto number = read_u32(rest.substr(0, colon));
+        if (!number) continue;
+        ReportLocation location{.line = number, .column = std::nullopt};
+        if (colon != std::string_view::npos) {
+            std::string_view second = rest.substr(colon + 1);
+            second = second.substr(0, second.find(':'));
+            location.column = read_u32(second);
+        }
+        return location;
+    }
+    return {};
+}
+
+MappedLine map_source_line(std::uint32_t line, const SourceMap& map) {
+    if (line < 1 || line - 1 >= map.line_origins.size()) return {.line = line, .file = std::nullopt};
+    const preprocess::LineOrigin& origin = map.line_origins[line - 1];
+    if (origin.file >= map.files.size()) return {.line = line, .file = std::nullopt};
+    return {.line = origin.line, .file = path_text(map.files[origin.file])};
+}
+
+}  // namespace trovik::lsp
