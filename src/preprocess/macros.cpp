@@ -162,6 +162,23 @@ bool is_word_name(std::string_view name) {
     return true;
 }
 
+// Calls `visit` with every maximal run of identifier bytes of `line` until
+// it gives false.
+template <typename Visit>
+void for_each_word(std::string_view line, Visit&& visit) {
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (!kIdentifierTable[static_cast<unsigned char>(line[i])]) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < n && kIdentifierTable[static_cast<unsigned char>(line[i])]) ++i;
+        if (!visit(line.substr(start, i - start))) return;
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> replace_identifier(std::string_view text, std::string_view name,
@@ -175,71 +192,97 @@ std::optional<std::string> replace_identifier(std::string_view text, std::string
 }
 
 const MacroDef* MacroTable::find(std::string_view name) const {
-    const auto it = map_.find(std::string(name));
-    return it == map_.end() ? nullptr : &it->second;
+    const auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &entries_[it->second].def;
 }
 
 void MacroTable::set(std::string name, MacroDef def) {
-    const auto it = map_.find(name);
-    if (it != map_.end()) {
-        it->second = std::move(def);
+    if (const auto it = index_.find(name); it != index_.end()) {
+        entries_[it->second].def = std::move(def);
         return;
     }
-    add_to_filter(name);
-    map_.emplace(std::move(name), std::move(def));
+    Entry entry;
+    entry.is_word = is_word_name(name);
+    entry.shape = entry.is_word ? shape_hash(name) : 0;
+    entry.name = std::move(name);
+    entry.def = std::move(def);
+    index_.emplace(entry.name, entries_.size());
+    add_to_filter(entry);
+    entries_.push_back(std::move(entry));
 }
 
 void MacroTable::erase(std::string_view name) {
-    const auto it = map_.find(std::string(name));
-    if (it == map_.end()) return;
-    map_.erase(it);
+    const auto it = index_.find(name);
+    if (it == index_.end()) return;
+    const std::size_t slot = it->second;
+    index_.erase(it);
+    if (slot + 1 != entries_.size()) {
+        entries_[slot] = std::move(entries_.back());
+        index_.find(entries_[slot].name)->second = slot;
+    }
+    entries_.pop_back();
     rebuild_filter();
 }
 
-std::size_t MacroTable::filter_slot(std::string_view word) noexcept {
+std::uint32_t MacroTable::shape_hash(std::string_view word) noexcept {
     const std::uint32_t first = static_cast<unsigned char>(word.front());
     const std::uint32_t last = static_cast<unsigned char>(word.back());
     const std::uint32_t len = static_cast<std::uint32_t>(word.size() & 0xFFFF);
-    const std::uint32_t mixed = (first | (last << 8) | (len << 16)) * 0x9E3779B1u;
-    return mixed >> (32 - 14);
+    return (first | (last << 8) | (len << 16)) * 0x9E3779B1u;
 }
 
-void MacroTable::add_to_filter(const std::string& name) {
-    if (is_word_name(name)) {
-        const std::size_t slot = filter_slot(name);
+void MacroTable::add_to_filter(const Entry& entry) {
+    if (entry.is_word) {
+        const std::size_t slot = entry.shape >> (32 - 14);
         filter_[slot / 64] |= std::uint64_t{1} << (slot % 64);
-    } else if (!name.empty() && static_cast<unsigned char>(name.front()) < 0x80) {
-        other_names_.push_back(name);
+    } else if (!entry.name.empty() && static_cast<unsigned char>(entry.name.front()) < 0x80) {
+        other_names_.push_back(entry.name);
     }
 }
 
 void MacroTable::rebuild_filter() {
     filter_.fill(0);
     other_names_.clear();
-    for (const auto& entry : map_) add_to_filter(entry.first);
+    for (const Entry& entry : entries_) add_to_filter(entry);
 }
 
 bool MacroTable::may_expand(std::string_view line) const {
     for (const std::string& name : other_names_) {
         if (line.find(name) != std::string_view::npos) return true;
     }
-    const std::size_t n = line.size();
-    std::size_t i = 0;
-    while (i < n) {
-        if (!kIdentifierTable[static_cast<unsigned char>(line[i])]) {
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        while (i < n && kIdentifierTable[static_cast<unsigned char>(line[i])]) ++i;
-        const std::string_view word = line.substr(start, i - start);
-        const std::size_t slot = filter_slot(word);
-        if ((filter_[slot / 64] >> (slot % 64)) & 1) {
-            if (map_.find(std::string(word)) != map_.end()) return true;
-        }
-    }
-    return false;
+    bool found = false;
+    for_each_word(line, [&](std::string_view word) {
+        const std::size_t slot = shape_hash(word) >> (32 - 14);
+        if ((filter_[slot / 64] >> (slot % 64)) & 1) found = index_.contains(word);
+        return !found;
+    });
+    return found;
 }
+
+namespace {
+
+// The shapes of the words of one line, in 1024 bits: a macro with a word
+// name whose bit is clear does not occur in the line and has nothing to do.
+class LineShapes {
+public:
+    void scan(std::string_view line) {
+        bits_.fill(0);
+        for_each_word(line, [&](std::string_view word) {
+            const std::uint32_t slot = MacroTable::shape_hash(word) >> (32 - 10);
+            bits_[slot / 64] |= std::uint64_t{1} << (slot % 64);
+            return true;
+        });
+    }
+    bool may_hold(std::uint32_t shape) const {
+        const std::uint32_t slot = shape >> (32 - 10);
+        return (bits_[slot / 64] >> (slot % 64)) & 1;
+    }
+
+private:
+    std::array<std::uint64_t, 16> bits_{};
+};
+
+}  // namespace
 
 std::string expand_line(std::string_view line, const MacroTable& macros) {
     if (macros.empty() || !macros.may_expand(line)) return std::string(line);
@@ -249,21 +292,30 @@ std::string expand_line(std::string_view line, const MacroTable& macros) {
     std::string next;
     std::string scratch;
     std::vector<std::string_view> args;
+    LineShapes shapes;
+    shapes.scan(current);
     for (int pass = 0; pass < kMaxExpansionPasses; ++pass) {
         previous = current;
         bool changed = false;
-        for (const auto& [name, def] : macros.entries()) {
-            if (name.empty()) continue;
+        for (const MacroTable::Entry& entry : macros.entries()) {
+            // An empty name (a configured define can have one) expands nothing.
+            if (entry.name.empty()) continue;
+            // A word name must be a word of the line to do anything: an
+            // object-like macro replaces whole words only, and a call counts
+            // only when no identifier byte precedes the name, so the name
+            // then ends at the "(" as a whole word.
+            if (entry.is_word && !shapes.may_hold(entry.shape)) continue;
             Outcome outcome = Outcome::unchanged;
-            if (const auto* object = std::get_if<MacroDef::ObjectLike>(&def.form)) {
-                outcome = replace_into(current, name, object->body, next, limit);
+            if (const auto* object = std::get_if<MacroDef::ObjectLike>(&entry.def.form)) {
+                outcome = replace_into(current, entry.name, object->body, next, limit);
             } else {
-                outcome = expand_call(current, name, std::get<MacroDef::FunctionLike>(def.form), next, limit,
-                                      args, scratch);
+                outcome = expand_call(current, entry.name, std::get<MacroDef::FunctionLike>(entry.def.form), next,
+                                      limit, args, scratch);
             }
             if (outcome == Outcome::too_long) return previous;
             if (outcome == Outcome::replaced) {
                 current.swap(next);
+                shapes.scan(current);
                 changed = true;
             }
         }

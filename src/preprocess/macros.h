@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,16 +54,25 @@ std::vector<std::string> split_params(std::string_view inner);
 std::optional<std::string> replace_identifier(std::string_view text, std::string_view name,
                                               std::string_view replacement);
 
-// The macros of one run, by name. Besides the map it keeps a small filter
-// over the names so that a line none of whose words is a macro name is
-// recognised with one scan and no lookup for most words.
+// The macros of one run, by name. Besides the entries it keeps a small
+// filter over the names so that a line none of whose words is a macro name
+// is recognised with one scan and no lookup for most words.
 class MacroTable {
 public:
-    using Map = std::unordered_map<std::string, MacroDef>;
+    struct Entry {
+        std::string name;
+        MacroDef def;
+        // True when the name is made only of identifier bytes; such a name
+        // can only match a whole word of a line.
+        bool is_word = false;
+        // shape_hash of the name when is_word.
+        std::uint32_t shape = 0;
+    };
 
-    bool empty() const noexcept { return map_.empty(); }
-    std::size_t size() const noexcept { return map_.size(); }
-    const Map& entries() const noexcept { return map_; }
+    bool empty() const noexcept { return entries_.empty(); }
+    std::size_t size() const noexcept { return entries_.size(); }
+    // In no particular order.
+    const std::vector<Entry>& entries() const noexcept { return entries_; }
     const MacroDef* find(std::string_view name) const;
 
     // Inserts or replaces the macro `name`.
@@ -75,16 +85,27 @@ public:
     // name occurs in it.
     bool may_expand(std::string_view line) const;
 
+    // A hash of a word's first byte, last byte and length; the filters keep
+    // its high bits.
+    static std::uint32_t shape_hash(std::string_view word) noexcept;
+
 private:
     static constexpr std::size_t kFilterBits = 1u << 14;
 
-    static std::size_t filter_slot(std::string_view word) noexcept;
-    void add_to_filter(const std::string& name);
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+
+    void add_to_filter(const Entry& entry);
     void rebuild_filter();
 
-    Map map_;
-    // Names made only of identifier bytes, hashed by first byte, last byte
-    // and length; a clear bit proves that no such name has that shape.
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
+    // One bit per shape of the word names; a clear bit proves that no word
+    // name has that shape.
     std::array<std::uint64_t, kFilterBits / 64> filter_{};
     // Names that hold other bytes (only configured defines can), which can
     // match inside a line without being a whole word of it. Names whose
