@@ -21,16 +21,31 @@ fs::path from_utf8(std::string_view text) { return fs::path(std::u8string(text.b
 #ifdef _WIN32
 // The library's canonicalisation works on ordinary Windows paths; verbatim
 // paths are turned into that form first and back afterwards.
-std::string strip_verbatim(std::string text) {
-    if (text.starts_with(R"(\\?\UNC\)")) return R"(\\)" + text.substr(8);
-    if (text.starts_with(R"(\\?\)")) return text.substr(4);
-    return text;
+std::string strip_verbatim(std::string_view text) {
+    std::string out;
+    if (text.starts_with(R"(\\?\UNC\)")) {
+        out.assign(R"(\\)");
+        out.append(text.substr(8));
+    } else if (text.starts_with(R"(\\?\)")) {
+        out.assign(text.substr(4));
+    } else {
+        out.assign(text);
+    }
+    return out;
 }
 
-std::string add_verbatim(std::string text) {
-    if (text.starts_with(R"(\\?\)")) return text;
-    if (text.starts_with(R"(\\)")) return R"(\\?\UNC\)" + text.substr(2);
-    return R"(\\?\)" + text;
+std::string add_verbatim(std::string_view text) {
+    std::string out;
+    if (text.starts_with(R"(\\?\)")) {
+        out.assign(text);
+    } else if (text.starts_with(R"(\\)")) {
+        out.assign(R"(\\?\UNC\)");
+        out.append(text.substr(2));
+    } else {
+        out.assign(R"(\\?\)");
+        out.append(text);
+    }
+    return out;
 }
 #endif
 
@@ -57,8 +72,7 @@ std::expected<fs::path, std::error_code> canonical_path(const fs::path& p) {
 #ifdef _WIN32
     fs::path result = fs::canonical(from_utf8(strip_verbatim(to_utf8(p))), ec);
     if (ec) return std::unexpected(ec);
-    std::string text = to_utf8(result.make_preferred());
-    return from_utf8(add_verbatim(std::move(text)));
+    return from_utf8(add_verbatim(to_utf8(result.make_preferred())));
 #else
     fs::path result = fs::canonical(p, ec);
     if (ec) return std::unexpected(ec);

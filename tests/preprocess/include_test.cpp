@@ -84,7 +84,9 @@ protected:
     void SetUp() override {
         tree.write("src/main.wgsl", "");
         tree.write("src/a.wgsl", "");
-        tree.write("src/a>b.wgsl", "");
+#ifndef _WIN32
+        tree.write("src/a>b.wgsl", "");  // ">" is not allowed in Windows file names
+#endif
         tree.write("src/ lead.wgsl", "");
         tree.write("common.wgsl", "");
         tree.write("lib/x.wgsl", "");
@@ -107,7 +109,9 @@ TEST_F(ResolveInclude, QuotedPathsAreRelativeToTheIncludingFile) {
     ASSERT_TRUE(canonical.has_value());
     EXPECT_TRUE(same_path(*canonical, *canonical_path(tree.root() / "common.wgsl")));
 
+#ifndef _WIN32
     EXPECT_TRUE(resolve_include({Kind::quoted, "a>b.wgsl"}, main_file(), options).has_value());
+#endif
     EXPECT_TRUE(resolve_include({Kind::quoted, " lead.wgsl"}, main_file(), options).has_value());
 
     // An existing folder passes; reading it fails later.
