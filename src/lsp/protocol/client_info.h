@@ -13,7 +13,7 @@ namespace trovik::lsp {
 
 struct ClientInfo {
   std::string name;
-  std::optional<std::string> version;
+  std::optional<std::string> version = std::nullopt;
 };
 
 void to_json(nlohmann::json& j, const ClientInfo& info);

@@ -14,8 +14,8 @@ namespace trovik::lsp {
 
 struct CompletionItem {
   std::string label;
-  std::optional<CompletionItemKind> kind;
-  std::optional<std::string> detail;  // left out of the JSON when absent
+  std::optional<CompletionItemKind> kind = std::nullopt;
+  std::optional<std::string> detail = std::nullopt;  // left out of the JSON when absent
 
   friend bool operator==(const CompletionItem&, const CompletionItem&) = default;
 };

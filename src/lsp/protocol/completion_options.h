@@ -11,8 +11,8 @@
 namespace trovik::lsp {
 
 struct CompletionOptions {
-  std::optional<std::vector<std::string>> trigger_characters;
-  std::optional<bool> resolve_provider;
+  std::optional<std::vector<std::string>> trigger_characters = std::nullopt;
+  std::optional<bool> resolve_provider = std::nullopt;
 };
 
 void to_json(nlohmann::json& j, const CompletionOptions& options);

@@ -16,13 +16,13 @@ namespace trovik::lsp {
 
 struct CompletionContext {
   std::int32_t trigger_kind = 1;  // 1 invoked, 2 trigger character, 3 incomplete list
-  std::optional<std::string> trigger_character;
+  std::optional<std::string> trigger_character = std::nullopt;
 };
 
 struct CompletionParams {
   TextDocumentIdentifier text_document;
   Position position;
-  std::optional<CompletionContext> context;
+  std::optional<CompletionContext> context = std::nullopt;
 };
 
 template <>

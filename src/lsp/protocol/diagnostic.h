@@ -15,8 +15,8 @@ namespace trovik::lsp {
 
 struct Diagnostic {
   Range range;
-  std::optional<DiagnosticSeverity> severity;
-  std::optional<std::string> source;
+  std::optional<DiagnosticSeverity> severity = std::nullopt;
+  std::optional<std::string> source = std::nullopt;
   std::string message;
 
   friend bool operator==(const Diagnostic&, const Diagnostic&) = default;

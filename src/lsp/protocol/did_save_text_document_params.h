@@ -14,7 +14,7 @@ namespace trovik::lsp {
 
 struct DidSaveTextDocumentParams {
   TextDocumentIdentifier text_document;
-  std::optional<std::string> text;
+  std::optional<std::string> text = std::nullopt;
 };
 
 void to_json(nlohmann::json& j, const DidSaveTextDocumentParams& params);

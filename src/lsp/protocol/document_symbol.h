@@ -16,11 +16,11 @@ namespace trovik::lsp {
 
 struct DocumentSymbol {
   std::string name;
-  std::optional<std::string> detail;
+  std::optional<std::string> detail = std::nullopt;
   SymbolKind kind = SymbolKind::variable;
   Range range;
   Range selection_range;
-  std::optional<std::vector<DocumentSymbol>> children;  // left out when absent
+  std::optional<std::vector<DocumentSymbol>> children = std::nullopt;  // left out when absent
 
   friend bool operator==(const DocumentSymbol&, const DocumentSymbol&) = default;
 };

@@ -21,11 +21,11 @@ inline constexpr const char* kRegion = "region";
 
 struct FoldingRange {
   std::uint32_t start_line = 0;
-  std::optional<std::uint32_t> start_character;
+  std::optional<std::uint32_t> start_character = std::nullopt;
   std::uint32_t end_line = 0;
-  std::optional<std::uint32_t> end_character;
-  std::optional<std::string> kind;
-  std::optional<std::string> collapsed_text;
+  std::optional<std::uint32_t> end_character = std::nullopt;
+  std::optional<std::string> kind = std::nullopt;
+  std::optional<std::string> collapsed_text = std::nullopt;
 
   friend bool operator==(const FoldingRange&, const FoldingRange&) = default;
 };

@@ -15,9 +15,9 @@ namespace trovik::lsp {
 struct FormattingOptions {
   std::uint32_t tab_size = 4;
   bool insert_spaces = true;
-  std::optional<bool> trim_trailing_whitespace;
-  std::optional<bool> insert_final_newline;
-  std::optional<bool> trim_final_newlines;
+  std::optional<bool> trim_trailing_whitespace = std::nullopt;
+  std::optional<bool> insert_final_newline = std::nullopt;
+  std::optional<bool> trim_final_newlines = std::nullopt;
 };
 
 void to_json(nlohmann::json& j, const FormattingOptions& options);

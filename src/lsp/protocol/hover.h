@@ -14,7 +14,7 @@ namespace trovik::lsp {
 
 struct Hover {
   MarkupContent contents;
-  std::optional<Range> range;  // left out of the JSON when absent
+  std::optional<Range> range = std::nullopt;  // left out of the JSON when absent
 
   friend bool operator==(const Hover&, const Hover&) = default;
 };

@@ -18,15 +18,15 @@
 namespace trovik::lsp {
 
 struct InitializeParams {
-  std::optional<std::int32_t> process_id;
-  std::optional<ClientInfo> client_info;
-  std::optional<std::string> locale;
-  std::optional<std::string> root_path;
-  std::optional<Uri> root_uri;
-  std::optional<nlohmann::json> initialization_options;
+  std::optional<std::int32_t> process_id = std::nullopt;
+  std::optional<ClientInfo> client_info = std::nullopt;
+  std::optional<std::string> locale = std::nullopt;
+  std::optional<std::string> root_path = std::nullopt;
+  std::optional<Uri> root_uri = std::nullopt;
+  std::optional<nlohmann::json> initialization_options = std::nullopt;
   nlohmann::json capabilities = nlohmann::json::object();  // the client's capabilities, kept as sent
-  std::optional<std::string> trace;  // "off", "messages" or "verbose"
-  std::optional<std::vector<WorkspaceFolder>> workspace_folders;
+  std::optional<std::string> trace = std::nullopt;  // "off", "messages" or "verbose"
+  std::optional<std::vector<WorkspaceFolder>> workspace_folders = std::nullopt;
 };
 
 void to_json(nlohmann::json& j, const InitializeParams& params);

@@ -115,7 +115,7 @@ class ObjectReader {
   }
 
   const nlohmann::json& json_;
-  std::optional<DecodeError> error_;
+  std::optional<DecodeError> error_ = std::nullopt;
 };
 
 template <typename T>

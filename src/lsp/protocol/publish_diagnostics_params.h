@@ -17,7 +17,7 @@ namespace trovik::lsp {
 struct PublishDiagnosticsParams {
   Uri uri;
   std::vector<Diagnostic> diagnostics;  // sent also when empty
-  std::optional<std::int32_t> version;  // left out of the JSON when absent
+  std::optional<std::int32_t> version = std::nullopt;  // left out of the JSON when absent
 };
 
 void to_json(nlohmann::json& j, const PublishDiagnosticsParams& params);

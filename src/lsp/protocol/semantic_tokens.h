@@ -14,7 +14,7 @@
 namespace trovik::lsp {
 
 struct SemanticTokens {
-  std::optional<std::string> result_id;  // left out of the JSON when absent
+  std::optional<std::string> result_id = std::nullopt;  // left out of the JSON when absent
   std::vector<std::uint32_t> data;
 
   friend bool operator==(const SemanticTokens&, const SemanticTokens&) = default;

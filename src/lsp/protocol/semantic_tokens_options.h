@@ -12,8 +12,8 @@ namespace trovik::lsp {
 
 struct SemanticTokensOptions {
   SemanticTokensLegend legend;
-  std::optional<bool> range;
-  std::optional<bool> full;  // whole-document tokens
+  std::optional<bool> range = std::nullopt;
+  std::optional<bool> full = std::nullopt;  // whole-document tokens
 };
 
 void to_json(nlohmann::json& j, const SemanticTokensOptions& options);

@@ -14,14 +14,14 @@
 namespace trovik::lsp {
 
 struct ServerCapabilities {
-  std::optional<TextDocumentSyncKind> text_document_sync;  // written as a bare number
-  std::optional<bool> hover_provider;
-  std::optional<CompletionOptions> completion_provider;
-  std::optional<bool> definition_provider;
-  std::optional<bool> document_symbol_provider;
-  std::optional<bool> document_formatting_provider;
-  std::optional<bool> folding_range_provider;
-  std::optional<SemanticTokensOptions> semantic_tokens_provider;
+  std::optional<TextDocumentSyncKind> text_document_sync = std::nullopt;  // written as a bare number
+  std::optional<bool> hover_provider = std::nullopt;
+  std::optional<CompletionOptions> completion_provider = std::nullopt;
+  std::optional<bool> definition_provider = std::nullopt;
+  std::optional<bool> document_symbol_provider = std::nullopt;
+  std::optional<bool> document_formatting_provider = std::nullopt;
+  std::optional<bool> folding_range_provider = std::nullopt;
+  std::optional<SemanticTokensOptions> semantic_tokens_provider = std::nullopt;
 };
 
 void to_json(nlohmann::json& j, const ServerCapabilities& capabilities);

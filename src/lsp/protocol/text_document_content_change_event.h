@@ -15,8 +15,8 @@
 namespace trovik::lsp {
 
 struct TextDocumentContentChangeEvent {
-  std::optional<Range> range;
-  std::optional<std::uint32_t> range_length;
+  std::optional<Range> range = std::nullopt;
+  std::optional<std::uint32_t> range_length = std::nullopt;
   std::string text;
 };
 
