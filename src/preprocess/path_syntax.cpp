@@ -178,10 +178,6 @@ bool is_absolute_path(std::string_view p, PathStyle style) {
     return parsed.prefix.kind != PrefixKind::none && parsed.has_root();
 }
 
-bool is_verbatim(std::string_view p, PathStyle style) {
-    return style == PathStyle::windows && p.starts_with(R"(\\?\)");
-}
-
 std::string join_path(std::string_view a, std::string_view b, PathStyle style) {
     const char sep = main_separator(style);
     if (style == PathStyle::posix) {

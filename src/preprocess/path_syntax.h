@@ -28,7 +28,4 @@ std::optional<std::string> parent_directory(std::string_view p, PathStyle style)
 std::string join_path(std::string_view a, std::string_view b, PathStyle style);
 bool is_absolute_path(std::string_view p, PathStyle style);
 
-// True when the path starts with the verbatim prefix \\?\ (Windows style).
-bool is_verbatim(std::string_view p, PathStyle style);
-
 }  // namespace trovik::preprocess::path_syntax
