@@ -159,11 +159,8 @@ TEST(ExpandLine, ConfiguredNames) {
 }
 
 TEST(ExpandLine, GrowthByOtherTextRunsAllPasses) {
-    const std::string expected = "A" + [] {
-        std::string tail;
-        for (int i = 0; i < kMaxExpansionPasses; ++i) tail += " x";
-        return tail;
-    }();
+    std::string expected = "A";
+    for (int i = 0; i < kMaxExpansionPasses; ++i) expected += " x";
     EXPECT_EQ(expand_line("A", table({"A A x"})), expected);
 }
 

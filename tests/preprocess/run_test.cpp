@@ -6,7 +6,9 @@
 #include <variant>
 #include <vector>
 
+#include "preprocess/paths.h"
 #include "preprocess/preprocess.h"
+#include "preprocess/run.h"
 #include "run_fixture.h"
 
 namespace trovik::preprocess {
@@ -69,9 +71,23 @@ TEST(PreprocessText, NonAsciiFileName) {
     EXPECT_EQ(result->files.at(0), fs::path(u8"d\u00E9j\u00E0.wgsl"));
 }
 
+TEST(FileRegistry, SamePathGetsOneIndex) {
+    Paths files;
+    EXPECT_EQ(file_index(files, "x/a.wgsl"), 0u);
+    EXPECT_EQ(file_index(files, "x/b.wgsl"), 1u);
+    EXPECT_EQ(file_index(files, "x//./a.wgsl"), 0u);
+    EXPECT_EQ(file_index(files, "x/../x/a.wgsl"), 2u);  // ".." is a component of its own
+    EXPECT_EQ(files, (Paths{"x/a.wgsl", "x/b.wgsl", "x/../x/a.wgsl"}));
+}
+
 class PreprocessFiles : public ::testing::Test {
 protected:
-    fs::path canonical(std::string_view relative) const { return fs::canonical(tree.root() / relative); }
+    // The canonical form the run uses (on Windows the verbatim \\?\ form).
+    fs::path canonical(std::string_view relative) const {
+        auto path = canonical_path(tree.root() / relative);
+        EXPECT_TRUE(path.has_value()) << relative;
+        return path.value_or(fs::path());
+    }
     std::string name(std::string_view relative) const { return (tree.root() / relative).string(); }
 
     SourceTree tree;
