@@ -1,0 +1,154 @@
+// The module lists built for a shader with every kind of declaration.
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "wgsl/front_end.h"
+#include "wgsl/types.h"
+
+namespace trovik::wgsl {
+namespace {
+
+constexpr std::string_view kShader = R"(enable f16;
+struct Light { color: vec3<f32>, intensity: f32 }
+alias Color = vec4<f32>;
+const SCALE = 2;
+const HALF: f32 = 0.5;
+override quality: u32 = 3u;
+@id(7) override gain = 1.0;
+@group(0) @binding(1) var<uniform> light: Light;
+@group(0) @binding(2) var<storage, read_write> data: array<u32>;
+@group(1) @binding(0) var tex: texture_2d<f32>;
+@group(1) @binding(1) var samp: sampler;
+var<private> counter: i32;
+var<workgroup> tile: array<f32, 64>;
+fn shade(c: Color, k: f32) -> Color {
+  var acc = c * k;
+  let t = 1;
+  if (true) { var inner: u32; inner = 1u; }
+  return acc;
+}
+@fragment fn fs(@location(0) uv: vec2<f32>) -> @location(0) vec4<f32> {
+  var s = textureSample(tex, samp, uv);
+  return shade(s, light.intensity * HALF);
+}
+@compute @workgroup_size(8, 8) fn cs(@builtin(global_invocation_id) id: vec3<u32>) {
+  data[id.x] = u32(SCALE) + u32(counter);
+  tile[0] = f32(quality) * gain;
+}
+)";
+
+class ModuleLists : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto parsed = parse(kShader);
+        ASSERT_TRUE(parsed) << parsed.error().message;
+        module = std::move(*parsed);
+    }
+    std::string name_of(TypeHandle t) const { return type_text(module.types, t); }
+    std::string_view text(Span span) const { return kShader.substr(span.start, span.end - span.start); }
+    Module module;
+};
+
+TEST_F(ModuleLists, ConstantsAndOverrides) {
+    ASSERT_EQ(module.constants.size(), 2u);
+    EXPECT_EQ(module.constants[0].name, "SCALE");
+    EXPECT_EQ(name_of(module.constants[0].type), "i32");  // concretized from AbstractInt
+    EXPECT_EQ(name_of(module.constants[1].type), "f32");
+    EXPECT_TRUE(text(module.constants[1].span).starts_with("const HALF"));
+
+    ASSERT_EQ(module.overrides.size(), 2u);
+    EXPECT_EQ(module.overrides[0].name, "quality");
+    EXPECT_EQ(module.overrides[0].id, std::nullopt);
+    EXPECT_EQ(name_of(module.overrides[0].type), "u32");
+    EXPECT_EQ(module.overrides[1].id, 7u);
+    EXPECT_EQ(name_of(module.overrides[1].type), "f32");
+}
+
+TEST_F(ModuleLists, GlobalVariables) {
+    struct Expected {
+        const char* name;
+        AddressSpace space;
+        AccessMode access;
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> binding;
+        const char* type;
+    } expected[] = {
+        {"light", AddressSpace::Uniform, AccessMode::Read, std::pair{0u, 1u}, "Light"},
+        {"data", AddressSpace::Storage, AccessMode::ReadWrite, std::pair{0u, 2u}, "array<u32>"},
+        {"tex", AddressSpace::Handle, AccessMode::Read, std::pair{1u, 0u}, "texture_2d<f32>"},
+        {"samp", AddressSpace::Handle, AccessMode::Read, std::pair{1u, 1u}, "sampler"},
+        {"counter", AddressSpace::Private, AccessMode::ReadWrite, std::nullopt, "i32"},
+        {"tile", AddressSpace::WorkGroup, AccessMode::ReadWrite, std::nullopt, "array<f32, 64>"},
+    };
+    ASSERT_EQ(module.global_variables.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const GlobalVariable& g = module.global_variables[i];
+        EXPECT_EQ(g.name, expected[i].name);
+        EXPECT_EQ(g.space, expected[i].space) << expected[i].name;
+        EXPECT_EQ(g.access, expected[i].access) << expected[i].name;
+        EXPECT_EQ(name_of(g.type), expected[i].type);
+        ASSERT_EQ(g.binding.has_value(), expected[i].binding.has_value()) << expected[i].name;
+        if (g.binding) {
+            EXPECT_EQ(g.binding->group, expected[i].binding->first);
+            EXPECT_EQ(g.binding->binding, expected[i].binding->second);
+        }
+        EXPECT_TRUE(text(g.span).find(expected[i].name) != std::string_view::npos);
+    }
+}
+
+TEST_F(ModuleLists, FunctionsAndEntryPoints) {
+    ASSERT_EQ(module.functions.size(), 1u);
+    const Function& shade = module.functions[0];
+    EXPECT_EQ(shade.name, "shade");
+    ASSERT_EQ(shade.arguments.size(), 2u);
+    EXPECT_EQ(shade.arguments[0].name, "c");
+    EXPECT_EQ(name_of(shade.arguments[0].type), "vec4<f32>");  // the alias names no type
+    EXPECT_EQ(name_of(shade.arguments[1].type), "f32");
+    ASSERT_TRUE(shade.result);
+    EXPECT_EQ(name_of(shade.result->type), "vec4<f32>");
+    // Only `var`s, nested ones included, in order.
+    ASSERT_EQ(shade.local_variables.size(), 2u);
+    EXPECT_EQ(shade.local_variables[0].name, "acc");
+    EXPECT_EQ(name_of(shade.local_variables[0].type), "vec4<f32>");
+    EXPECT_EQ(shade.local_variables[1].name, "inner");
+    EXPECT_EQ(name_of(shade.local_variables[1].type), "u32");
+    EXPECT_TRUE(text(shade.span).starts_with("fn shade"));
+
+    ASSERT_EQ(module.entry_points.size(), 2u);
+    EXPECT_EQ(module.entry_points[0].name, "fs");
+    EXPECT_EQ(module.entry_points[0].stage, ShaderStage::Fragment);
+    ASSERT_EQ(module.entry_points[0].function.arguments.size(), 1u);
+    EXPECT_EQ(name_of(module.entry_points[0].function.arguments[0].type), "vec2<f32>");
+    ASSERT_EQ(module.entry_points[0].function.local_variables.size(), 1u);
+    EXPECT_EQ(name_of(module.entry_points[0].function.local_variables[0].type), "vec4<f32>");
+    EXPECT_EQ(module.entry_points[1].name, "cs");
+    EXPECT_EQ(module.entry_points[1].stage, ShaderStage::Compute);
+    EXPECT_FALSE(module.entry_points[1].function.result);
+}
+
+TEST_F(ModuleLists, TypesAreStoredOnceAndOnlyStructsAreNamed) {
+    std::set<std::string> seen;
+    std::size_t structs = 0;
+    for (TypeHandle t = 0; t < module.types.size(); ++t) {
+        const Type& type = module.types[t];
+        bool is_struct = std::holds_alternative<StructType>(type.inner);
+        EXPECT_EQ(type.name.has_value(), is_struct);
+        if (is_struct) {
+            ++structs;
+            const StructType& s = std::get<StructType>(type.inner);
+            EXPECT_EQ(*type.name, "Light");
+            ASSERT_EQ(s.members.size(), 2u);
+            EXPECT_EQ(s.members[1].name, "intensity");
+            EXPECT_EQ(s.members[1].offset, 12u);
+            EXPECT_EQ(s.span, 16u);
+            EXPECT_EQ(text(s.members[0].span), "color: vec3<f32>");
+        }
+        EXPECT_TRUE(seen.insert(debug_type_inner(module, type.inner)).second)
+            << "stored twice: " << debug_type_inner(module, type.inner);
+    }
+    EXPECT_EQ(structs, 1u);
+}
+
+}  // namespace
+}  // namespace trovik::wgsl

@@ -1,0 +1,116 @@
+// Name resolution: out-of-order module-scope declarations, cycles, scopes
+// and shadowing, predeclared names, and the kinds of names.
+
+#include <gtest/gtest.h>
+
+#include "resolve_test_support.h"
+#include "wgsl/module_detail.h"
+#include "wgsl/syntax_tree.h"
+
+namespace trovik::wgsl {
+namespace {
+
+using testing::error_line;
+
+TEST(ResolveNames, ValidModules) {
+    const char* cases[] = {
+        // Module-scope declarations may be used before they are declared.
+        "fn f() -> i32 { return helper() + N; }\nfn helper() -> i32 { return M; }\nconst N = M * 2;\nconst M = 3;",
+        "alias A = array<S, N>;\nvar<private> g: A;\nstruct S { x: T }\nalias T = vec2<f32>;\nconst N = 4u;",
+        "override size: u32 = 8u;\nvar<workgroup> tile: array<f32, size>;",
+        // A nested scope may shadow; the shadow ends with its block.
+        "fn f(a: i32) -> i32 {\n  { let a = 2.0; _ = a; }\n  return a;\n}",
+        "fn f() -> i32 {\n  var x = 1;\n  for (var x = 0u; x < 4u; x++) { let x = 5.0; _ = x; }\n  return x;\n}",
+        // The continuing block sees the loop body's declarations.
+        "fn f() {\n  loop {\n    var i = 0;\n    continuing { i++; break if i > 3; }\n  }\n}",
+        // A user declaration shadows a built-in function or predeclared type.
+        "fn max(a: i32) -> i32 { return a; }\nfn f() -> i32 { return max(3); }",
+        "struct vec4f { x: f32 }\nfn f() -> f32 { let v = vec4f(1.0); return v.x; }",
+        "fn f() -> f32 { let min = 1.0; return min; }",
+        // Predeclared aliases.
+        "fn f() -> vec3f { let m: mat2x3f = mat2x3f(); let v: vec2u = vec2u(1u); _ = v; return m[0]; }",
+        // A local's initializer refers to the outer declaration it shadows.
+        "const x = 1;\nfn f() -> i32 { let x = x + 1; return x; }",
+    };
+    for (const char* source : cases) {
+        std::string message;
+        EXPECT_EQ(error_line(source, &message), std::nullopt) << source << "\n" << message;
+    }
+}
+
+TEST(ResolveNames, ErrorsPointAtTheirLine) {
+    struct Case {
+        const char* source;
+        std::uint32_t line;
+    } cases[] = {
+        {"const A = 1;\nconst B = C;", 2},                                    // undeclared
+        {"fn f() {}\nfn f() {}", 2},                                          // redeclared function
+        {"const X = 1;\nvar<private> X: i32;", 2},                            // redeclared across kinds
+        {"fn f() {\n  let a = 1;\n  var a = 2;\n}", 3},                       // same scope
+        {"fn f(p: i32) {\n  let p = 2;\n}", 2},                               // parameter scope
+        {"fn f() -> i32 {\n  let b = a;\n  let a = 1;\n  return b;\n}", 2},   // used before declared
+        {"fn f() -> i32 {\n  { let x = 1; }\n  return x;\n}", 3},             // out of scope
+        {"const A = B;\nconst B = C;\nconst C = A;", 3},                      // cycle through three
+        {"struct S { next: array<S, 2> }", 1},                                // struct containing itself
+        {"alias A = B;\nalias B = array<A, 2>;", 2},                          // alias cycle
+        {"fn a() { b(); }\nfn b() { c(); }\nfn c() {\n  a();\n}", 4},         // recursion
+        {"fn f() {\n  let v = f32;\n}", 2},                                   // type as value
+        {"fn g() {}\nfn f() {\n  let v = g;\n}", 3},                          // function as value
+        {"fn f() {\n  let n = 3;\n  var a: n;\n}", 3},                        // value as type
+        {"fn f() {\n  let i32 = 1;\n  var x: i32;\n}", 3},                    // shadowed type
+        {"fn f() -> f32 {\n  let max = 1.0;\n  return max(1.0, 2.0);\n}", 3}, // shadowed builtin
+        {"fn f() {\n  let x = sqrt;\n}", 2},                                  // builtin as value
+        {"var<private> v: vec3<f32>;\nfn f() -> f32 {\n  return v.w;\n}", 3}, // swizzle out of range
+        {"struct S { a: f32 }\nfn f(s: S) -> f32 {\n  return s.b;\n}", 3},    // unknown member
+        {"var<privat> v: f32;", 1},                                           // unknown address space
+        {"@group(0) @binding(0) var<storage, rw> v: f32;", 1},                // unknown access mode
+        {"@group(0) @binding(0) var t: texture_storage_2d<rgb8unorm, write>;", 1},
+        {"@fragment fn f(@location(0) @interpolate(smooth) v: f32) {}", 1},
+        {"@vertex fn f(@builtin(vertex_id) i: u32) -> @builtin(position) vec4f { return vec4f(); }", 1},
+        {"enable f64;", 1},
+        {"requires no_such_feature;", 1},
+        {"@unknown fn f() {}", 1},
+        {"fn f() {\n  var x: Undeclared;\n}", 2},
+        {"fn f() {\n  let h = 1.0h;\n}", 2},                                  // f16 without enable
+        {"fn f() {\n  var h: f16;\n}", 2},
+        {"fn f() {\n  vec3<f32>(1.0).x = 2.0;\n}", 2},                         // not a reference
+        {"struct A { x: f32, x: i32 }", 1},                                   // duplicate member
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        EXPECT_EQ(error_line(c.source, &message), c.line) << c.source << "\n" << message;
+    }
+}
+
+// The detail record ties each identifier to its declaration.
+TEST(ResolveNames, IdentifiersRecordTheirDeclarations) {
+    const char* source =
+        "const K = 2;\n"
+        "fn f(p: i32) -> i32 {\n"
+        "  var v = p;\n"
+        "  return v + K + max(p, 1);\n"
+        "}\n";
+    auto module = parse(source);
+    ASSERT_TRUE(module) << module.error().message;
+    const ModuleDetail& detail = *module->detail;
+    const SyntaxTree& tree = detail.tree;
+    std::vector<std::pair<std::string, ResolutionKind>> seen;
+    for (std::size_t i = 0; i < tree.templated_idents.size(); ++i) {
+        std::string name(tree.text(tree.templated_idents[i].name));
+        ResolutionKind kind = detail.identifiers[i].kind;
+        if (kind != ResolutionKind::Unresolved) seen.emplace_back(name, kind);
+    }
+    auto kind_of = [&](std::string_view name) {
+        for (auto& [n, k] : seen)
+            if (n == name) return k;
+        return ResolutionKind::Unresolved;
+    };
+    EXPECT_EQ(kind_of("K"), ResolutionKind::ModuleDecl);
+    EXPECT_EQ(kind_of("p"), ResolutionKind::Parameter);
+    EXPECT_EQ(kind_of("v"), ResolutionKind::Local);
+    EXPECT_EQ(kind_of("max"), ResolutionKind::BuiltinFunction);
+    EXPECT_EQ(kind_of("i32"), ResolutionKind::PredeclaredType);
+}
+
+}  // namespace
+}  // namespace trovik::wgsl
