@@ -207,6 +207,7 @@ std::vector<Binding> bindings_of(const Overload& o) {
     }
     const bool uses_n = uses(o, Form::VecS);
     const bool matrix = uses(o, Form::MatS) || uses(o, Form::SquareMat);
+    const bool rows = uses(o, Form::MatS);
     for (std::size_t i = 0; i < kScalars.size(); ++i) {
         if (!(o.scalars & (1u << i))) continue;
         for (int shape = 0; shape < 2; ++shape) {
@@ -218,7 +219,7 @@ std::vector<Binding> bindings_of(const Overload& o) {
                 for (std::uint8_t c = 2; c <= 4; ++c) {
                     if (!matrix && c != 2) break;
                     for (std::uint8_t r = 2; r <= 4; ++r) {
-                        if (!matrix && r != 2) break;
+                        if (!rows && r != 2) break;
                         out.push_back(Binding{kScalars[i], vector, sized ? n : std::uint8_t{0}, c, r});
                     }
                 }
