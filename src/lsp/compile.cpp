@@ -52,17 +52,11 @@ CompileDiagnostic validation_error_diagnostic(const wgsl::ValidationError& error
                                               const SourceMap& map) {
     CompileDiagnostic diagnostic;
     diagnostic.message = error.message;
-    const auto usable = std::ranges::find_if(error.spans, [](const wgsl::Label& label) {
-        return label.span.start != 0 || label.span.end != 0;
-    });
-    if (usable == error.spans.end()) return diagnostic;
-    const std::size_t start = std::min<std::size_t>(usable->span.start, text.size());
-    const std::string_view before = text.substr(0, start);
-    const std::size_t newlines = static_cast<std::size_t>(std::ranges::count(before, '\n'));
-    const std::size_t last_newline = before.rfind('\n');
-    const std::size_t line_start = last_newline == std::string_view::npos ? 0 : last_newline + 1;
-    diagnostic.column = static_cast<std::uint32_t>(start - line_start + 1);
-    set_mapped_line(diagnostic, static_cast<std::uint32_t>(newlines + 1), map);
+    const ReportLocation location = span_location(text, error.spans);
+    if (location.line) {
+        diagnostic.column = location.column;
+        set_mapped_line(diagnostic, *location.line, map);
+    }
     return diagnostic;
 }
 

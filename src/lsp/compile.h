@@ -18,6 +18,7 @@
 #include "preprocess/preprocess.h"
 #include "wgsl/module.h"
 #include "wgsl/module_info.h"
+#include "wgsl/parse_error.h"
 
 namespace trovik::lsp {
 
@@ -62,6 +63,10 @@ struct ReportLocation {
 // Line and column of the first "┌─ wgsl:LINE[:COLUMN]" line of a rendered
 // parse error report whose line number reads.
 ReportLocation parse_error_location(std::string_view report);
+
+// Line and byte column (both 1-based) in `text` of the first span that is
+// not 0..0; both absent when there is none.
+ReportLocation span_location(std::string_view text, std::span<const wgsl::Label> spans);
 
 struct MappedLine {
     std::uint32_t line = 0;

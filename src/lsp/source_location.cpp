@@ -1,6 +1,7 @@
 // Locating compile errors: reading the location line of a rendered parse
-// error report and mapping a preprocessed line back to its source line.
+// error report, placing a validation error by its span, and mapping a preprocessed line back to its source line.
 
+#include <algorithm>
 #include <charconv>
 
 #include "lsp/compile.h"
@@ -47,6 +48,19 @@ ReportLocation parse_error_location(std::string_view report) {
         return location;
     }
     return {};
+}
+
+ReportLocation span_location(std::string_view text, std::span<const wgsl::Label> spans) {
+    const auto usable = std::ranges::find_if(
+        spans, [](const wgsl::Label& label) { return label.span.start != 0 || label.span.end != 0; });
+    if (usable == spans.end()) return {};
+    const std::size_t start = std::min<std::size_t>(usable->span.start, text.size());
+    const std::string_view before = text.substr(0, start);
+    const auto newlines = static_cast<std::size_t>(std::ranges::count(before, '\n'));
+    const std::size_t last_newline = before.rfind('\n');
+    const std::size_t line_start = last_newline == std::string_view::npos ? 0 : last_newline + 1;
+    return {.line = static_cast<std::uint32_t>(newlines + 1),
+            .column = static_cast<std::uint32_t>(start - line_start + 1)};
 }
 
 MappedLine map_source_line(std::uint32_t line, const SourceMap& map) {

@@ -1,0 +1,108 @@
+#pragma once
+// Runs the built trovik-lsp as a child process and speaks LSP with it
+// through pipes: framed JSON messages out, framed messages back with a
+// time limit, standard error collected for log checks.
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "child_process.h"
+
+namespace trovik::lsp::testing {
+
+using namespace std::chrono_literals;
+
+class LspProcess {
+public:
+    // Starts the server in `working_directory` with the environment changes.
+    explicit LspProcess(const std::filesystem::path& working_directory,
+                        std::vector<std::pair<std::string, std::optional<std::string>>> environment = {});
+    ~LspProcess();
+    LspProcess(const LspProcess&) = delete;
+    LspProcess& operator=(const LspProcess&) = delete;
+
+    bool started() const { return child_ != nullptr; }
+    const std::string& start_error() const { return start_error_; }
+
+    // Writes bytes as they are / one framed JSON message.
+    bool send_raw(std::string_view bytes);
+    bool send(const nlohmann::json& message);
+    bool request(std::int64_t id, std::string_view method, nlohmann::json params = nullptr);
+    bool notify(std::string_view method, nlohmann::json params = nullptr);
+
+    // The next framed message from standard output, or nothing when none
+    // arrives within `timeout` or the stream ends.
+    std::optional<nlohmann::json> receive(std::chrono::milliseconds timeout = 20s);
+    // Skips messages until one satisfies `accept`.
+    template <typename Accept>
+    std::optional<nlohmann::json> receive_until(Accept accept, std::chrono::milliseconds timeout = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (true) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            auto message = receive(left);
+            if (!message) return std::nullopt;
+            if (accept(*message)) return message;
+        }
+    }
+    // The response to request `id`.
+    std::optional<nlohmann::json> response(std::int64_t id, std::chrono::milliseconds timeout = 20s);
+    // The next publishDiagnostics notification for `uri`.
+    std::optional<nlohmann::json> diagnostics_for(std::string_view uri, std::chrono::milliseconds timeout = 20s);
+
+    // initialize (with `params`), its response, then initialized. Gives the
+    // initialize response.
+    std::optional<nlohmann::json> initialize(nlohmann::json params = {{"capabilities", nlohmann::json::object()}});
+
+    void close_stdin();
+    // The exit status once the server ended within `timeout`.
+    std::optional<int> wait_exit(std::chrono::milliseconds timeout = 20s);
+    // Everything read from standard output that was not consumed as a
+    // message, and all of standard error so far.
+    std::string unread_stdout();
+    std::string stderr_text();
+    // Waits until standard error holds `text`.
+    bool wait_for_stderr(std::string_view text, std::chrono::milliseconds timeout = 20s);
+
+private:
+    void pump(bool from_stdout);
+
+    std::unique_ptr<ChildProcess> child_;
+    std::string start_error_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string out_;
+    std::string err_;
+    bool out_closed_ = false;
+    bool err_closed_ = false;
+    std::thread out_thread_;
+    std::thread err_thread_;
+};
+
+// A fresh empty folder under the system's temporary folder, removed when the
+// value goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // Writes `text` to `relative` (folders made as needed); gives the path.
+    std::filesystem::path write(const std::filesystem::path& relative, std::string_view text) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace trovik::lsp::testing
