@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -93,7 +94,12 @@ public:
             if (state_.macros.empty()) {
                 state_.emit(origin, line);
             } else {
-                state_.emit(origin, expand_line(line, state_.macros));
+                const std::size_t budget = std::min(kMaxExpansionGrowth, state_.expansion_budget);
+                const std::string expanded = expand_line(line, state_.macros, budget);
+                if (expanded.size() > line.size()) {
+                    state_.expansion_budget -= std::min(budget, expanded.size() - line.size());
+                }
+                state_.emit(origin, expanded);
             }
         }
         if (!stack_.empty()) {

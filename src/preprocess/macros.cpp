@@ -284,9 +284,9 @@ private:
 
 }  // namespace
 
-std::string expand_line(std::string_view line, const MacroTable& macros) {
+std::string expand_line(std::string_view line, const MacroTable& macros, std::size_t max_growth) {
     if (macros.empty() || !macros.may_expand(line)) return std::string(line);
-    const std::size_t limit = line.size() + kMaxExpansionGrowth;
+    const std::size_t limit = line.size() + max_growth;
     std::string current(line);
     std::string previous;
     std::string next;

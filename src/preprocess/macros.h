@@ -120,11 +120,20 @@ private:
 // it. This keeps memory and time per line bounded for any macro table.
 inline constexpr std::size_t kMaxExpansionGrowth = 64 * 1024;
 
+// How much all expanded lines of one run together may grow beyond their
+// source lines: the directive loop hands each line the rest of this budget
+// as its growth bound (never more than kMaxExpansionGrowth), so that a
+// runaway macro used on many lines cannot make the output unbounded.
+inline constexpr std::size_t kMaxRunExpansionGrowth = 16 * 1024 * 1024;
+
 // The most passes over a line; reaching it is silent.
 inline constexpr int kMaxExpansionPasses = 100;
 
 // Expands the macros of `macros` in one line: up to kMaxExpansionPasses
-// passes, each visiting every macro once, until a pass changes nothing.
-std::string expand_line(std::string_view line, const MacroTable& macros);
+// passes, each visiting every macro once, until a pass changes nothing. The
+// result is at most `max_growth` bytes longer than `line` (see
+// kMaxExpansionGrowth).
+std::string expand_line(std::string_view line, const MacroTable& macros,
+                        std::size_t max_growth = kMaxExpansionGrowth);
 
 }  // namespace trovik::preprocess

@@ -35,6 +35,8 @@ struct PreprocessState {
     std::vector<std::filesystem::path> once_files;
     MacroTable macros;
     DefineMap defines;
+    // What expanded lines may still grow in total (kMaxRunExpansionGrowth).
+    std::size_t expansion_budget = kMaxRunExpansionGrowth;
 
     // Appends one emitted line with its origin.
     void emit(LineOrigin origin, std::string_view line) {
