@@ -91,7 +91,8 @@ public:
             }
             if (!region_active(stack_)) continue;
             const LineOrigin origin{file, number};
-            if (state_.macros.empty()) {
+            // Most lines name no macro; they are copied without expansion.
+            if (state_.macros.empty() || !state_.macros.may_expand(line)) {
                 state_.emit(origin, line);
             } else {
                 const std::size_t budget = std::min(kMaxExpansionGrowth, state_.expansion_budget);
