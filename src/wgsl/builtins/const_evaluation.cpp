@@ -291,12 +291,12 @@ Result Evaluator::evaluate(TypeHandle result, std::span<const ConstantValue> a) 
         }
         return ints([&](const std::vector<const ConstantValue*>& x, Scalar s) -> ScalarResult {
             const std::uint32_t v = u32_of(*x[0]);
+            if (count == 0) return insert ? wrapped(s, v) : ScalarValue{std::int64_t{0}};
             const std::uint32_t mask = count == 32 ? 0xffffffffu : ((1u << count) - 1u) << offset;
             if (insert) {
                 const std::uint32_t bits = u32_of(*x[1]);
                 return wrapped(s, (v & ~mask) | ((bits << offset) & mask));
             }
-            if (count == 0) return ScalarValue{std::int64_t{0}};
             std::uint32_t r = (v & mask) >> offset;
             if (s == kI32 && count < 32 && (r & (1u << (count - 1)))) r |= ~((1u << count) - 1u);
             return wrapped(s, r);
@@ -587,6 +587,8 @@ std::vector<std::uint32_t> words_of(const TypeArena& arena, const ConstantValue&
 }
 
 Result bitcast_value(TypeArena& arena, const ConstantValue& value, TypeHandle target) {
+    // From AbstractInt the value must fit u32 as it is: no reinterpretation.
+    if (arena.scalar_of(value.type) == kAbstractInt) return const_eval::convert(arena, value, target);
     std::vector<std::uint32_t> words = words_of(arena, value);
     const Scalar s = arena.scalar_of(target).value_or(kU32);
     std::vector<ScalarValue> out;
