@@ -19,8 +19,9 @@ std::string to_utf8(const fs::path& p) {
 fs::path from_utf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 #ifdef _WIN32
-// The library's canonicalisation works on ordinary Windows paths; verbatim
-// paths are turned into that form first and back afterwards.
+// The library's canonicalisation works on ordinary Windows paths and does
+// not parse verbatim ones, so a verbatim input is turned into the ordinary
+// form first.
 std::string strip_verbatim(std::string_view text) {
     std::string out;
     if (text.starts_with(R"(\\?\UNC\)")) {
@@ -30,20 +31,6 @@ std::string strip_verbatim(std::string_view text) {
         out.assign(text.substr(4));
     } else {
         out.assign(text);
-    }
-    return out;
-}
-
-std::string add_verbatim(std::string_view text) {
-    std::string out;
-    if (text.starts_with(R"(\\?\)")) {
-        out.assign(text);
-    } else if (text.starts_with(R"(\\)")) {
-        out.assign(R"(\\?\UNC\)");
-        out.append(text.substr(2));
-    } else {
-        out.assign(R"(\\?\)");
-        out.append(text);
     }
     return out;
 }
@@ -72,7 +59,9 @@ std::expected<fs::path, std::error_code> canonical_path(const fs::path& p) {
 #ifdef _WIN32
     fs::path result = fs::canonical(from_utf8(strip_verbatim(to_utf8(p))), ec);
     if (ec) return std::unexpected(ec);
-    return from_utf8(add_verbatim(to_utf8(result.make_preferred())));
+    // A plain path (C:\x\a.wgsl, \\server\share\a.wgsl): the standard library
+    // handles those well, and ".." joined onto them still resolves.
+    return result.make_preferred();
 #else
     fs::path result = fs::canonical(p, ec);
     if (ec) return std::unexpected(ec);

@@ -32,7 +32,8 @@ std::filesystem::path join_path(const std::filesystem::path& a, const std::files
 bool is_absolute_path(const std::filesystem::path& p);
 
 // The canonical form of an existing path (symbolic links resolved). On
-// Windows the result is in the verbatim form with the \\?\ prefix.
+// Windows the result is a plain path with backslashes, without the
+// verbatim prefix (\\?\).
 std::expected<std::filesystem::path, std::error_code> canonical_path(const std::filesystem::path& p);
 
 // True when the path's metadata can be queried (symbolic links followed);

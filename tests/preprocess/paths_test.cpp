@@ -197,10 +197,10 @@ TEST(Paths, ExistenceAndCanonicalForm) {
     auto expected = canonical_path(file);
     ASSERT_TRUE(expected.has_value());
     EXPECT_TRUE(same_path(*canonical, *expected));
-#ifdef _WIN32
-    EXPECT_TRUE(canonical->u8string().starts_with(u8"\\\\?\\")) << canonical->string();
-#else
     EXPECT_EQ(canonical->lexically_normal(), *canonical);
+#ifdef _WIN32
+    // A plain path, not the verbatim form.
+    EXPECT_FALSE(canonical->u8string().starts_with(u8"\\\\?\\")) << canonical->string();
 #endif
 
     auto missing = canonical_path(tree.root() / "missing.wgsl");
