@@ -1,0 +1,145 @@
+#include "lsp/navigation.h"
+
+#include <string>
+
+#include "lsp/line_cursor.h"
+#include "lsp/path_text.h"
+#include "preprocess/file_io.h"
+#include "preprocess/include.h"
+#include "preprocess/paths.h"
+#include "preprocess/text.h"
+
+namespace trovik::lsp {
+
+namespace {
+
+using preprocess::is_identifier_byte;
+
+// Offset of the first byte at or after `at` that is not white space.
+std::size_t skip_space(std::string_view line, std::size_t at) {
+    return line.size() - preprocess::trim_start(line.substr(at)).size();
+}
+
+bool ends_name(std::string_view line, std::size_t at) { return at == line.size() || !is_identifier_byte(line[at]); }
+
+bool starts_name(std::string_view line, std::size_t at) { return at == 0 || !is_identifier_byte(line[at - 1]); }
+
+// Column of `name` declared by a keyword on this line.
+std::optional<std::size_t> keyword_hit(std::string_view line, std::string_view name) {
+    for (const auto keyword : DECLARATION_KEYWORDS) {
+        for (std::size_t at = line.find(keyword); at != std::string_view::npos; at = line.find(keyword, at + 1)) {
+            const std::size_t after = at + keyword.size();
+            if (!starts_name(line, at) || after >= line.size() || is_identifier_byte(line[after])) continue;
+            std::size_t q = skip_space(line, after);
+            if (q < line.size() && line[q] == '<') {
+                const std::size_t close = line.find('>', q + 1);
+                if (close == std::string_view::npos) continue;
+                q = skip_space(line, close + 1);
+            }
+            if (line.substr(q).starts_with(name) && ends_name(line, q + name.size())) return q;
+        }
+    }
+    return std::nullopt;
+}
+
+// Column of `name` written as "name:" at the start of a parameter or member.
+std::optional<std::size_t> colon_hit(std::string_view line, std::string_view name) {
+    for (std::size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
+        const std::size_t colon = at + name.size();
+        if (!starts_name(line, at) || colon >= line.size() || line[colon] != ':') continue;
+        if (colon + 1 < line.size() && line[colon + 1] == ':') continue;
+        const std::string_view before = preprocess::trim_end(line.substr(0, at));
+        if (before.empty() || before.back() == ',' || before.back() == '(') return at;
+    }
+    return std::nullopt;
+}
+
+// The include branch. Nothing at all (not even a word search) once a
+// delimited path was taken: `handled` tells the caller which case it is.
+std::optional<Location> include_target(const Workspace& workspace, std::string_view uri, std::string_view trimmed,
+                                       bool& handled) {
+    handled = false;
+    const std::string_view rest = preprocess::trim(trimmed.substr(8));
+    if (rest.empty() || (rest.front() != '<' && rest.front() != '"')) return std::nullopt;
+    const std::size_t close = rest.find(rest.front() == '<' ? '>' : '"', 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    handled = true;
+    const std::string_view include = rest.substr(1, close - 1);
+
+    const auto document = uri_to_path(uri);
+    if (!document) return std::nullopt;
+    const auto folder = preprocess::parent_directory(*document);
+    if (!folder) return std::nullopt;
+
+    std::filesystem::path target = preprocess::join_path(*folder, path_from_text(include));
+    if (!preprocess::path_exists(target)) {
+        auto packaged = preprocess::resolve_package_include(workspace.packages, include);
+        if (!packaged || !preprocess::path_exists(*packaged)) return std::nullopt;
+        target = std::move(*packaged);
+    }
+    auto target_uri = Uri::parse(path_to_uri(target));
+    if (!target_uri) return std::nullopt;
+    return Location{std::move(*target_uri), Range{}};
+}
+
+}  // namespace
+
+std::optional<Location> find_definition_in_text(std::string_view text, std::string_view uri, std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    preprocess::LineReader lines(text);
+    std::string_view line;
+    for (std::uint32_t number = 0; lines.next(line); ++number) {
+        auto column = keyword_hit(line, name);
+        if (!column) column = colon_hit(line, name);
+        if (!column) continue;
+        auto parsed = Uri::parse(uri);
+        if (!parsed) return std::nullopt;
+        const auto start = static_cast<std::uint32_t>(*column);
+        const auto end = static_cast<std::uint32_t>(*column + name.size());
+        return Location{std::move(*parsed), Range{{number, start}, {number, end}}};
+    }
+    return std::nullopt;
+}
+
+std::optional<Location> find_definition(const Workspace& workspace, std::string_view uri, std::string_view word) {
+    if (const auto document = workspace.documents.find(uri); document != workspace.documents.end()) {
+        if (auto found = find_definition_in_text(document->second, uri, word)) return found;
+    }
+    const auto analysis = workspace.analyses.find(uri);
+    if (analysis == workspace.analyses.end()) return std::nullopt;
+
+    const auto own_path = uri_to_path(uri);
+    for (const auto& file : analysis->second.files) {
+        if (own_path && preprocess::same_path(file, *own_path)) continue;
+        const std::string file_uri = path_to_uri(file);
+        if (const auto open = workspace.documents.find(file_uri); open != workspace.documents.end()) {
+            if (auto found = find_definition_in_text(open->second, file_uri, word)) return found;
+            continue;
+        }
+        const auto content = preprocess::read_text_file(file);
+        if (!content) continue;
+        if (auto found = find_definition_in_text(*content, file_uri, word)) return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<Location> goto_definition(const Workspace& workspace, std::string_view uri, std::uint32_t line,
+                                        std::uint32_t character) {
+    const auto document = workspace.documents.find(uri);
+    if (document == workspace.documents.end()) return std::nullopt;
+    const auto text = text_line(document->second, line);
+    if (!text) return std::nullopt;
+
+    if (const std::string_view trimmed = preprocess::trim(*text); trimmed.starts_with("#include")) {
+        bool handled = false;
+        auto target = include_target(workspace, uri, trimmed, handled);
+        if (handled) return target;
+    }
+
+    if (character > text->size()) return std::nullopt;
+    const auto run = identifier_run_around(*text, snap_to_char_start(*text, character));
+    if (run.empty()) return std::nullopt;
+    return find_definition(workspace, uri, text->substr(run.begin, run.end - run.begin));
+}
+
+}  // namespace trovik::lsp

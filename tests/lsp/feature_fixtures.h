@@ -1,0 +1,127 @@
+#pragma once
+// Small hand-built modules and workspaces for the editor feature tests.
+
+#include <filesystem>
+#include <optional>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "lsp/workspace.h"
+#include "wgsl/module.h"
+
+namespace trovik::lsp::testing {
+
+// Builds a wgsl::Module by hand: each call appends one item in module order
+// and gives its handle or a reference to it.
+class ModuleBuilder {
+public:
+    wgsl::TypeHandle type(wgsl::TypeInner inner, std::optional<std::string> name = std::nullopt) {
+        module_.types.push_back(wgsl::Type{std::move(name), std::move(inner)});
+        return static_cast<wgsl::TypeHandle>(module_.types.size() - 1);
+    }
+    wgsl::TypeHandle scalar(wgsl::ScalarKind kind, std::uint8_t width = 4) {
+        return type(wgsl::ScalarType{{kind, width}});
+    }
+    wgsl::TypeHandle f32() { return scalar(wgsl::ScalarKind::Float); }
+    wgsl::TypeHandle vec(std::uint8_t size, wgsl::ScalarKind kind = wgsl::ScalarKind::Float) {
+        return type(wgsl::VectorType{size, {kind, 4}});
+    }
+    // A struct from (name, type, offset) members; an empty name is unnamed.
+    wgsl::TypeHandle structure(std::optional<std::string> name,
+                               std::vector<std::tuple<std::string, wgsl::TypeHandle, std::uint32_t>> members,
+                               std::uint32_t size) {
+        wgsl::StructType s;
+        for (auto& [member, handle, offset] : members) {
+            wgsl::StructMember m;
+            if (!member.empty()) m.name = member;
+            m.type = handle;
+            m.offset = offset;
+            s.members.push_back(std::move(m));
+        }
+        s.span = size;
+        return type(std::move(s), std::move(name));
+    }
+
+    // A function from (name, type) arguments; an empty name is unnamed.
+    static wgsl::Function make_function(std::optional<std::string> name,
+                                        std::vector<std::pair<std::string, wgsl::TypeHandle>> arguments,
+                                        std::optional<wgsl::TypeHandle> result = std::nullopt,
+                                        std::vector<std::pair<std::string, wgsl::TypeHandle>> locals = {}) {
+        wgsl::Function f;
+        f.name = std::move(name);
+        for (auto& [arg, handle] : arguments) {
+            wgsl::FunctionArgument a;
+            if (!arg.empty()) a.name = arg;
+            a.type = handle;
+            f.arguments.push_back(std::move(a));
+        }
+        if (result) f.result = wgsl::FunctionResult{*result};
+        for (auto& [local, handle] : locals) {
+            wgsl::LocalVariable v;
+            v.name = local;
+            v.type = handle;
+            f.local_variables.push_back(std::move(v));
+        }
+        return f;
+    }
+    wgsl::Function& function(std::optional<std::string> name,
+                             std::vector<std::pair<std::string, wgsl::TypeHandle>> arguments = {},
+                             std::optional<wgsl::TypeHandle> result = std::nullopt,
+                             std::vector<std::pair<std::string, wgsl::TypeHandle>> locals = {}) {
+        module_.functions.push_back(make_function(std::move(name), std::move(arguments), result, std::move(locals)));
+        return module_.functions.back();
+    }
+    wgsl::EntryPoint& entry_point(std::string name, wgsl::ShaderStage stage,
+                                  std::vector<std::pair<std::string, wgsl::TypeHandle>> arguments = {},
+                                  std::optional<wgsl::TypeHandle> result = std::nullopt,
+                                  std::vector<std::pair<std::string, wgsl::TypeHandle>> locals = {}) {
+        wgsl::EntryPoint e;
+        e.name = name;
+        e.stage = stage;
+        e.function = make_function(std::move(name), std::move(arguments), result, std::move(locals));
+        module_.entry_points.push_back(std::move(e));
+        return module_.entry_points.back();
+    }
+    wgsl::GlobalVariable& global(std::optional<std::string> name, wgsl::AddressSpace space, wgsl::TypeHandle handle,
+                                 std::optional<wgsl::ResourceBinding> binding = std::nullopt) {
+        wgsl::GlobalVariable g;
+        g.name = std::move(name);
+        g.space = space;
+        g.type = handle;
+        g.binding = binding;
+        module_.global_variables.push_back(std::move(g));
+        return module_.global_variables.back();
+    }
+    void constant(std::optional<std::string> name, wgsl::TypeHandle handle) {
+        module_.constants.push_back(wgsl::Constant{std::move(name), handle, {}});
+    }
+    void override_constant(std::string name, wgsl::TypeHandle handle) {
+        wgsl::Override o;
+        o.name = std::move(name);
+        o.type = handle;
+        module_.overrides.push_back(std::move(o));
+    }
+
+    wgsl::Module& module() { return module_; }
+    wgsl::Module take() { return std::move(module_); }
+
+private:
+    wgsl::Module module_;
+};
+
+// Opens `text` under `uri` in `workspace`, with an analysis that holds
+// `module` (when given) and `files`, as update_document would leave it.
+inline void open_document(Workspace& workspace, const std::string& uri, std::string text,
+                          std::optional<wgsl::Module> module = std::nullopt,
+                          std::vector<std::filesystem::path> files = {}) {
+    workspace.documents[uri] = std::move(text);
+    DocumentAnalysis analysis;
+    analysis.files = std::move(files);
+    analysis.module = std::move(module);
+    workspace.analyses[uri] = std::move(analysis);
+}
+
+}  // namespace trovik::lsp::testing
