@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "child_process.h"
+#include "temp_dir.h"
 
 namespace trovik::lsp::testing {
 
@@ -87,22 +88,6 @@ private:
     bool err_closed_ = false;
     std::thread out_thread_;
     std::thread err_thread_;
-};
-
-// A fresh empty folder under the system's temporary folder, removed when the
-// value goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    // Writes `text` to `relative` (folders made as needed); gives the path.
-    std::filesystem::path write(const std::filesystem::path& relative, std::string_view text) const;
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace trovik::lsp::testing

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <memory>
+#include <sstream>
+
+#include "lsp/compile.h"
+#include "lsp/logger/logger.h"
+#include "lsp/workspace.h"
+#include "temp_dir.h"
+
+namespace trovik::lsp {
+namespace {
+
+using testing::TempDir;
+
+// Collects the log lines written while it lives.
+class CapturedLog {
+public:
+    CapturedLog() { install_logger(LogFilter::parse("info"), std::make_shared<spdlog::sinks::ostream_sink_mt>(out_)); }
+    ~CapturedLog() { uninstall_logger(); }
+    std::string text() const { return out_.str(); }
+
+private:
+    std::ostringstream out_;
+};
+
+TEST(WorkspaceConfig, NoFileLeavesEverythingEmptyAndLogsNothing) {
+    TempDir dir;
+    CapturedLog log;
+    Workspace workspace(dir.path());
+    load_workspace_config(workspace);
+    EXPECT_TRUE(workspace.packages.empty());
+    EXPECT_TRUE(workspace.defines.empty());
+    EXPECT_TRUE(workspace.configurations.empty());
+    EXPECT_EQ(log.text().find("Loaded config"), std::string::npos);
+}
+
+TEST(WorkspaceConfig, MalformedFileIsIgnored) {
+    TempDir dir;
+    dir.write("trovik.json", R"({"packages": [{"name": "core"}]})");  // "path" missing
+    CapturedLog log;
+    Workspace workspace(dir.path());
+    load_workspace_config(workspace);
+    EXPECT_TRUE(workspace.packages.empty());
+    EXPECT_EQ(log.text().find("Loaded config"), std::string::npos);
+}
+
+TEST(WorkspaceConfig, PackagesWithoutConfigurations) {
+    TempDir dir;
+    dir.write("trovik.json", R"({"packages": [{"name": "core", "path": "libs/core"}]})");
+    CapturedLog log;
+    Workspace workspace(dir.path());
+    load_workspace_config(workspace);
+    ASSERT_EQ(workspace.packages.size(), 1u);
+    EXPECT_EQ(workspace.packages.at("core"), dir.path() / "libs/core");
+    EXPECT_TRUE(workspace.defines.empty());
+    const std::string text = log.text();
+    EXPECT_NE(text.find("[trovik_lsp::workspace] Loaded config from " + (dir.path() / "trovik.json").string()),
+              std::string::npos)
+        << text;
+}
+
+TEST(WorkspaceConfig, ExactlyOneConfigurationBecomesActiveWithoutMerging) {
+    TempDir dir;
+    dir.write("trovik.json", R"({"configurations": {
+        "debug": {"defines": {"DEBUG": "1", "LEVEL": "3"}},
+        "release": {"defines": {"LEVEL": "0"}}}})");
+    Workspace workspace(dir.path());
+    load_workspace_config(workspace);
+    ASSERT_EQ(workspace.configurations.size(), 2u);
+    const bool debug = workspace.defines == preprocess::DefineMap{{"DEBUG", "1"}, {"LEVEL", "3"}};
+    const bool release = workspace.defines == preprocess::DefineMap{{"LEVEL", "0"}};
+    EXPECT_TRUE(debug || release);
+}
+
+TEST(WorkspaceConfig, ActiveDefinesReachEveryPreprocessorRun) {
+    TempDir dir;
+    dir.write("trovik.json", R"({"configurations": {"only": {"defines": {"MODE": "2"}}}})");
+    Workspace workspace(dir.path());
+    load_workspace_config(workspace);
+    update_document(workspace, "untitled:a", "#if MODE == 2\nfn f() {}\n#else\nfn broken( {\n#endif\n");
+    EXPECT_TRUE(workspace.analyses.at("untitled:a").module.has_value());
+    EXPECT_TRUE(document_diagnostics(workspace, "untitled:a").empty());
+}
+
+TEST(WorkspaceConfig, ApplyingAConfigurationDropsAnalyses) {
+    Workspace workspace("");
+    workspace.configurations["c"].defines = {{"A", "1"}};
+    update_document(workspace, "untitled:a", "fn f() {}");
+    apply_configuration(workspace, "missing");
+    EXPECT_EQ(workspace.analyses.size(), 1u);
+    apply_configuration(workspace, "c");
+    EXPECT_EQ(workspace.defines, (preprocess::DefineMap{{"A", "1"}}));
+    EXPECT_TRUE(workspace.analyses.empty());
+    EXPECT_EQ(workspace.documents.size(), 1u);
+}
+
+TEST(WorkspaceDocuments, UpdateReplacesTextAndAnalysis) {
+    Workspace workspace("");
+    update_document(workspace, "untitled:a", "fn f( {");
+    EXPECT_FALSE(workspace.analyses.at("untitled:a").module);
+    ASSERT_EQ(workspace.analyses.at("untitled:a").files.size(), 1u);
+    EXPECT_EQ(workspace.analyses.at("untitled:a").files[0], "untitled.wgsl");
+
+    update_document(workspace, "untitled:a", "fn f() {}");
+    EXPECT_EQ(workspace.documents.at("untitled:a"), "fn f() {}");
+    EXPECT_TRUE(workspace.analyses.at("untitled:a").module);
+    EXPECT_EQ(workspace.documents.size(), 1u);
+}
+
+TEST(WorkspaceDocuments, PreprocessorFailureLeavesAnEmptyAnalysis) {
+    Workspace workspace("");
+    update_document(workspace, "untitled:a", "#endif\nfn f() {}");
+    const DocumentAnalysis& analysis = workspace.analyses.at("untitled:a");
+    EXPECT_TRUE(analysis.files.empty());
+    EXPECT_FALSE(analysis.module);
+    EXPECT_FALSE(analysis.info);
+}
+
+TEST(WorkspaceDocuments, CloseForgetsTheDocumentAndIgnoresUnknownUris) {
+    Workspace workspace("");
+    update_document(workspace, "untitled:a", "fn f() {}");
+    close_document(workspace, "untitled:never-opened");
+    EXPECT_EQ(workspace.documents.size(), 1u);
+    EXPECT_EQ(workspace.analyses.size(), 1u);
+    close_document(workspace, "untitled:a");
+    EXPECT_TRUE(workspace.documents.empty());
+    EXPECT_TRUE(workspace.analyses.empty());
+}
+
+}  // namespace
+}  // namespace trovik::lsp
