@@ -18,8 +18,8 @@ void put_scalar(std::string& key, Scalar s) {
 
 // A byte string that is equal for two types exactly when they are the same
 // type. Structs are identified by their name.
-std::string key_of(const Type& type) {
-    std::string key;
+void key_of(const Type& type, std::string& key) {
+    key.clear();
     key.push_back(static_cast<char>(type.inner.index()));
     std::visit(
         [&](const auto& t) {
@@ -55,24 +55,48 @@ std::string key_of(const Type& type) {
             }
         },
         type.inner);
-    return key;
 }
 
 }  // namespace
 
-TypeHandle TypeArena::intern(Type type) {
-    std::string key = key_of(type);
-    auto [it, inserted] = index_.try_emplace(std::move(key), static_cast<TypeHandle>(types_.size()));
-    if (inserted) types_.push_back(std::move(type));
-    return it->second;
+TypeArena::TypeArena() {
+    std::fill(std::begin(scalar_slots_), std::end(scalar_slots_), kEmptySlot);
+    for (auto& v : vector_slots_) std::fill(std::begin(v), std::end(v), kEmptySlot);
+    for (auto& columns : matrix_slots_)
+        for (auto& m : columns) std::fill(std::begin(m), std::end(m), kEmptySlot);
 }
 
-TypeHandle TypeArena::scalar(Scalar s) { return intern(Type{std::nullopt, ScalarType{s}}); }
+TypeHandle TypeArena::intern(Type type) {
+    key_of(type, key_);
+    auto it = index_.find(key_);
+    if (it != index_.end()) return it->second;
+    auto handle = static_cast<TypeHandle>(types_.size());
+    index_.emplace(key_, handle);
+    types_.push_back(std::move(type));
+    return handle;
+}
+
+std::size_t TypeArena::scalar_slot(Scalar s) {
+    std::size_t width = s.width >= 8 ? 3 : s.width >= 4 ? 2 : s.width >= 2 ? 1 : 0;
+    return static_cast<std::size_t>(s.kind) * 4 + width;
+}
+
+TypeHandle TypeArena::cached(TypeHandle& slot, Type type) {
+    if (slot == kEmptySlot) slot = intern(std::move(type));
+    return slot;
+}
+
+TypeHandle TypeArena::scalar(Scalar s) {
+    return cached(scalar_slots_[scalar_slot(s)], Type{std::nullopt, ScalarType{s}});
+}
 TypeHandle TypeArena::vector(std::uint8_t size, Scalar s) {
-    return intern(Type{std::nullopt, VectorType{size, s}});
+    if (size < 2 || size > 4) return intern(Type{std::nullopt, VectorType{size, s}});
+    return cached(vector_slots_[size - 2][scalar_slot(s)], Type{std::nullopt, VectorType{size, s}});
 }
 TypeHandle TypeArena::matrix(std::uint8_t columns, std::uint8_t rows, Scalar s) {
-    return intern(Type{std::nullopt, MatrixType{columns, rows, s}});
+    if (columns < 2 || columns > 4 || rows < 2 || rows > 4)
+        return intern(Type{std::nullopt, MatrixType{columns, rows, s}});
+    return cached(matrix_slots_[columns - 2][rows - 2][scalar_slot(s)], Type{std::nullopt, MatrixType{columns, rows, s}});
 }
 TypeHandle TypeArena::atomic(Scalar s) { return intern(Type{std::nullopt, AtomicType{s}}); }
 TypeHandle TypeArena::pointer(TypeHandle store, AddressSpace space, AccessMode access) {
@@ -103,9 +127,8 @@ TypeHandle TypeArena::texture(TextureType texture) { return intern(Type{std::nul
 TypeHandle TypeArena::sampler(bool comparison) { return intern(Type{std::nullopt, SamplerType{comparison}}); }
 
 std::vector<Type> TypeArena::take() {
-    index_.clear();
     std::vector<Type> out(std::make_move_iterator(types_.begin()), std::make_move_iterator(types_.end()));
-    types_.clear();
+    *this = TypeArena();
     return out;
 }
 

@@ -79,6 +79,7 @@ struct StructMemberInput {
 // are added.
 class TypeArena {
 public:
+    TypeArena();
     // Returns the handle of `type`, adding it when it is new.
     TypeHandle intern(Type type);
 
@@ -120,8 +121,19 @@ public:
     std::optional<TypeHandle> element_of(TypeHandle handle);
 
 private:
+    static std::size_t scalar_slot(Scalar s);
+    TypeHandle cached(TypeHandle& slot, Type type);
+
     std::deque<Type> types_;
     std::unordered_map<std::string, TypeHandle> index_;
+    std::string key_;  // scratch buffer for lookups
+    // Direct slots for the most common types: scalars, vectors (by size) and
+    // matrices (by columns and rows), each by scalar.
+    static constexpr std::size_t kScalarSlots = 6 * 4;
+    static constexpr TypeHandle kEmptySlot = 0xffffffffu;
+    TypeHandle scalar_slots_[kScalarSlots];
+    TypeHandle vector_slots_[3][kScalarSlots];
+    TypeHandle matrix_slots_[3][3][kScalarSlots];
 };
 
 // Whether a value of type `from` converts automatically to `to` (the
