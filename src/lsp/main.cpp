@@ -7,6 +7,7 @@
 #include "lsp/capabilities.h"
 #include "lsp/log_targets.h"
 #include "lsp/logger/logger.h"
+#include "lsp/path_text.h"
 #include "lsp/server.h"
 #include "lsp/transport/handshake.h"
 #include "lsp/transport/transport.h"
@@ -45,7 +46,8 @@ int main() {
     transport.connection.close();
     auto joined = transport.threads.join();
     if (!joined) {
-        log_error(kLogTargetMain, "Transport error: {}", joined.error().message);
+        // A message that could not be read ended the input: a failure.
+        log_error(kLogTargetMain, "Transport error: {}", to_valid_utf8(joined.error().message));
         return 1;
     }
     return 0;
