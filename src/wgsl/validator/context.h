@@ -1,0 +1,92 @@
+#pragma once
+// What every validation family reads: the module, the resolver's detail and
+// facts gathered once per function (the calls it makes, the globals it uses,
+// the stages of the entry points that reach it).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wgsl/builtins/builtin_function.h"
+#include "wgsl/front_end.h"
+#include "wgsl/module_detail.h"
+#include "wgsl/syntax_tree.h"
+
+namespace trovik::wgsl::validation {
+
+struct CallSite {
+    std::uint32_t callee = 0;  // the callee's position in SyntaxTree::decls
+    ExprId call = kNoExpr;
+    Span span;                 // the callee's name
+};
+
+struct BuiltinCallSite {
+    builtins::BuiltinFunction function = builtins::BuiltinFunction::Abs;
+    ExprId call = kNoExpr;
+    Span span;  // the callee's name
+};
+
+struct GlobalUse {
+    std::uint32_t global = 0;  // index into Module::global_variables
+    Span span;                 // the first use in the function
+};
+
+// One function declaration (entry points included).
+struct FunctionFacts {
+    std::uint32_t decl = 0;                  // position in SyntaxTree::decls
+    const FunctionDecl* node = nullptr;
+    std::optional<ShaderStage> stage;        // set for entry points
+    std::optional<std::uint32_t> entry_point;  // index into Module::entry_points
+    std::vector<CallSite> calls;             // user-function calls, in source order
+    std::vector<BuiltinCallSite> builtin_calls;
+    std::vector<GlobalUse> globals;          // module-scope variables named directly
+    builtins::StageMask stages = 0;          // stages of the entry points that reach it
+};
+
+class Context {
+public:
+    explicit Context(const Module& module);
+
+    const Module& module;
+    const ModuleDetail& detail;
+    const SyntaxTree& tree;
+
+    std::vector<FunctionFacts> functions;       // in declaration order
+    std::vector<std::int32_t> function_of_decl;  // decl -> index into functions, or -1
+    // Per entry point (Module::entry_points order): every function it reaches,
+    // itself first (indices into `functions`).
+    std::vector<std::vector<std::uint32_t>> reached;
+
+    const TypeInner& inner(TypeHandle t) const { return module.types[t].inner; }
+    const ExpressionInfo& info(ExprId id) const { return detail.expressions[static_cast<std::uint32_t>(id)]; }
+    const Resolution& resolution(TemplatedIdentId id) const {
+        return detail.identifiers[static_cast<std::uint32_t>(id)];
+    }
+    Span span(ExprId id) const { return tree.expr(id).span; }
+    Span span(StmtId id) const { return tree.stmt(id).span; }
+    std::string type_name(TypeHandle t) const;
+    // The function a user call refers to, or nothing.
+    const FunctionFacts* function_for_decl(std::uint32_t decl) const {
+        std::int32_t f = decl < function_of_decl.size() ? function_of_decl[decl] : -1;
+        return f < 0 ? nullptr : &functions[static_cast<std::size_t>(f)];
+    }
+    // The global variable an identifier expression names, if any.
+    std::optional<std::uint32_t> global_variable_of(ExprId id) const;
+    // Whether the module enables `extension`.
+    bool enabled(std::string_view extension) const;
+};
+
+// An error whose first span is `span`.
+ValidationError make_error(Span span, std::string message);
+
+// Families of checks; each returns the first error it finds.
+std::optional<ValidationError> check_statements(const Context& context);
+std::optional<ValidationError> check_declarations(const Context& context);
+std::optional<ValidationError> check_functions(const Context& context);
+std::optional<ValidationError> check_entry_points(const Context& context);
+std::optional<ValidationError> check_resources(const Context& context);
+std::optional<ValidationError> check_expressions(const Context& context);
+std::optional<ValidationError> check_uniformity(const Context& context);
+
+}  // namespace trovik::wgsl::validation

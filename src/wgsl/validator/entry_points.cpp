@@ -1,0 +1,7 @@
+#include "wgsl/validator/context.h"
+
+namespace trovik::wgsl::validation {
+
+std::optional<ValidationError> check_entry_points(const Context&) { return std::nullopt; }
+
+}  // namespace trovik::wgsl::validation

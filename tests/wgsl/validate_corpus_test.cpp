@@ -1,0 +1,175 @@
+// The shared corpus through parse and validate: every valid shader is
+// accepted; every invalid one fails with its first error on the line the
+// corpus expects, apart from the visible list of cases not yet handled.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "wgsl/front_end.h"
+#include "wgsl/line_column.h"
+
+namespace trovik::wgsl {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCorpus = TROVIK_CORPUS_DIR;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct Outcome {
+    bool ok = true;
+    std::uint32_t line = 0;
+    std::string message;
+};
+
+Outcome check(const std::string& source) {
+    auto module = parse(source);
+    if (!module) {
+        const auto& e = module.error();
+        return {false, e.labels.empty() ? 0 : line_column(source, e.labels.front().span.start).line, e.message};
+    }
+    auto info = validate(*module);
+    if (!info) {
+        const auto& e = info.error();
+        return {false, e.spans.empty() ? 0 : line_column(source, e.spans.front().span.start).line,
+                "validation: " + e.message};
+    }
+    return {};
+}
+
+// Invalid cases whose rule is not checked yet.
+const std::set<std::string> kNotYetHandled = {
+    "builtins_derivative_in_compute.wgsl",
+    "builtins_texture_sample_in_vertex_stage.wgsl",
+    "builtins_workgroup_barrier_in_fragment.wgsl",
+    "declarations_align_smaller_than_natural.wgsl",
+    "declarations_binding_on_private_variable.wgsl",
+    "declarations_bool_in_storage.wgsl",
+    "declarations_duplicate_attribute.wgsl",
+    "declarations_handle_in_struct.wgsl",
+    "declarations_module_var_without_address_space.wgsl",
+    "declarations_override_duplicate_id.wgsl",
+    "declarations_override_id_too_large.wgsl",
+    "declarations_override_sized_array_in_private.wgsl",
+    "declarations_pointer_in_private_variable.wgsl",
+    "declarations_private_var_in_function.wgsl",
+    "declarations_runtime_array_in_private.wgsl",
+    "declarations_runtime_array_in_uniform.wgsl",
+    "declarations_runtime_array_loaded_as_value.wgsl",
+    "declarations_runtime_array_not_last_member.wgsl",
+    "declarations_size_smaller_than_type.wgsl",
+    "declarations_storage_write_only_access.wgsl",
+    "declarations_texture_with_address_space.wgsl",
+    "declarations_uniform_missing_binding.wgsl",
+    "declarations_workgroup_var_with_initializer.wgsl",
+    "entry_blend_src_without_enable.wgsl",
+    "entry_clip_distances_as_fragment_input.wgsl",
+    "entry_compute_missing_workgroup_size.wgsl",
+    "entry_compute_returns_value.wgsl",
+    "entry_duplicate_builtin_input.wgsl",
+    "entry_duplicate_input_location.wgsl",
+    "entry_duplicate_output_location.wgsl",
+    "entry_flat_with_center_sampling.wgsl",
+    "entry_fragment_param_missing_io_attribute.wgsl",
+    "entry_fragment_return_missing_io_attribute.wgsl",
+    "entry_front_facing_as_output.wgsl",
+    "entry_global_invocation_id_signed.wgsl",
+    "entry_integer_fragment_input_not_flat.wgsl",
+    "entry_interpolate_on_builtin.wgsl",
+    "entry_invariant_on_location.wgsl",
+    "entry_location_and_builtin_on_same_member.wgsl",
+    "entry_location_on_bool.wgsl",
+    "entry_nested_struct_in_io.wgsl",
+    "entry_position_as_vertex_input.wgsl",
+    "entry_position_output_vec3.wgsl",
+    "entry_struct_member_missing_io_attribute.wgsl",
+    "entry_two_stage_attributes.wgsl",
+    "entry_vertex_index_in_fragment.wgsl",
+    "entry_vertex_index_wrong_type.wgsl",
+    "entry_vertex_output_without_position.wgsl",
+    "entry_vertex_returns_nothing.wgsl",
+    "entry_workgroup_size_mixed_types.wgsl",
+    "entry_workgroup_size_on_fragment.wgsl",
+    "resources_duplicate_binding_same_entry_point.wgsl",
+    "resources_duplicate_binding_texture_and_sampler.wgsl",
+    "resources_duplicate_binding_through_helper.wgsl",
+    "resources_read_write_storage_in_vertex.wgsl",
+    "resources_write_storage_texture_in_vertex.wgsl",
+    "uniformity_barrier_after_invocation_dependent_return.wgsl",
+    "uniformity_barrier_after_nonuniform_value_through_pointer.wgsl",
+    "uniformity_barrier_in_helper_called_from_varying_branch.wgsl",
+    "uniformity_barrier_in_loop_with_invocation_dependent_continue.wgsl",
+    "uniformity_derivative_in_short_circuit_rhs.wgsl",
+    "uniformity_derivative_in_varying_loop.wgsl",
+    "uniformity_fwidth_in_switch_on_varying.wgsl",
+    "uniformity_nonuniform_private_variable.wgsl",
+    "uniformity_storage_barrier_in_branch_on_storage_value.wgsl",
+    "uniformity_texture_sample_after_varying_loop_break.wgsl",
+    "uniformity_texture_sample_bias_after_varying_return.wgsl",
+    "uniformity_texture_sample_in_helper_called_in_varying_branch.wgsl",
+    "uniformity_texture_sample_in_varying_branch.wgsl",
+    "uniformity_workgroup_barrier_in_invocation_branch.wgsl",
+    "uniformity_workgroup_uniform_load_in_varying_branch.wgsl",
+};
+
+TEST(ValidateCorpus, ValidShadersValidate) {
+    std::vector<std::string> failing;
+    for (const fs::path& dir : {kCorpus / "valid", kCorpus / "valid" / "near-miss"}) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path().extension() != ".wgsl") continue;
+            Outcome o = check(read_file(entry.path()));
+            if (!o.ok)
+                failing.push_back(entry.path().filename().string() + ":" + std::to_string(o.line) + ": " + o.message);
+        }
+    }
+    std::string report;
+    for (const std::string& f : failing) report += "  " + f + "\n";
+    EXPECT_TRUE(failing.empty()) << "valid shaders rejected:\n" << report;
+}
+
+TEST(ValidateCorpus, InvalidShadersFailOnTheirLine) {
+    std::ifstream tsv(kCorpus / "invalid" / "expected.tsv");
+    ASSERT_TRUE(tsv) << "no expected.tsv under " << kCorpus;
+    std::string row;
+    std::getline(tsv, row);  // header
+    std::vector<std::string> wrong;
+    std::vector<std::string> now_handled;
+    std::size_t correct = 0;
+    while (std::getline(tsv, row)) {
+        std::istringstream fields(row);
+        std::string file, line_text;
+        std::getline(fields, file, '\t');
+        std::getline(fields, line_text, '\t');
+        Outcome o = check(read_file(kCorpus / "invalid" / file));
+        bool right = !o.ok && o.line == static_cast<std::uint32_t>(std::stoul(line_text));
+        if (right) ++correct;
+        if (kNotYetHandled.contains(file)) {
+            if (right) now_handled.push_back(file);
+            continue;
+        }
+        if (!right)
+            wrong.push_back(file + " (expected line " + line_text + "): " +
+                            (o.ok ? std::string("accepted") : "line " + std::to_string(o.line) + ": " + o.message));
+    }
+    std::string report;
+    for (const std::string& f : wrong) report += "  " + f + "\n";
+    EXPECT_TRUE(wrong.empty()) << "invalid shaders not rejected on their line:\n" << report;
+    std::string fixed;
+    for (const std::string& f : now_handled) fixed += "  " + f + "\n";
+    EXPECT_TRUE(now_handled.empty()) << "handled now, remove from the list:\n" << fixed;
+    std::cout << "[ corpus ] invalid shaders failing on their line: " << correct << "\n";
+}
+
+}  // namespace
+}  // namespace trovik::wgsl
