@@ -1,0 +1,385 @@
+#include "wgsl/lexer.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "wgsl/keywords.h"
+#include "wgsl/template_lists.h"
+#include "wgsl/unicode_xid.h"
+#include "wgsl/utf8.h"
+
+namespace trovik::wgsl {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_ascii_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_ascii_ident_continue(char c) { return is_ascii_ident_start(c) || is_digit(c); }
+
+// Non-ASCII blankspace: U+0085, U+200E, U+200F, U+2028, U+2029.
+bool is_unicode_blankspace(char32_t c) {
+    return c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029;
+}
+// Non-ASCII line breaks: U+0085, U+2028, U+2029.
+bool is_unicode_line_break(char32_t c) { return c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+ParseError make_error(std::string message, std::uint32_t start, std::uint32_t end, std::string label) {
+    ParseError e;
+    e.message = std::move(message);
+    e.labels.push_back(Label{Span{start, end}, std::move(label)});
+    return e;
+}
+
+class Lexer {
+public:
+    Lexer(std::string_view src, const ParseOptions& options) : src_(src), options_(options) {}
+
+    std::expected<LexedSource, ParseError> run() {
+        out_.tokens.reserve(src_.size() / 3 + 16);
+        const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
+        while (pos_ < n) {
+            if (!step()) return std::unexpected(std::move(error_));
+        }
+        out_.tokens.push_back(Token{TokenKind::EndOfFile, 0, n, n});
+        resolve_template_lists(out_.tokens);
+        return std::move(out_);
+    }
+
+private:
+    char at(std::uint32_t i) const { return i < src_.size() ? src_[i] : '\0'; }
+
+    bool fail(std::string message, std::uint32_t start, std::uint32_t end, std::string label) {
+        error_ = make_error(std::move(message), start, end, std::move(label));
+        return false;
+    }
+
+    // Decodes the non-ASCII character at `i`; reports invalid UTF-8.
+    bool decode(std::uint32_t i, DecodedChar& out) {
+        out = decode_utf8(src_, i);
+        if (out.length == 0) return fail("invalid UTF-8 in source", i, i + 1, "not valid UTF-8");
+        return true;
+    }
+
+    void push(TokenKind kind, std::uint32_t start, std::uint32_t end, std::uint8_t flags = 0) {
+        out_.tokens.push_back(Token{kind, flags, start, end});
+    }
+
+    // Lexes one token, comment or run of blankspace.
+    bool step() {
+        const char c = src_[pos_];
+        const std::uint32_t start = pos_;
+        switch (c) {
+        case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+            ++pos_;
+            return true;
+        case '\0':
+            return fail("null character in source", start, start + 1, "null character");
+        case '/':
+            if (at(pos_ + 1) == '/') return line_comment();
+            if (at(pos_ + 1) == '*') return block_comment();
+            if (at(pos_ + 1) == '=') return punct(TokenKind::SlashEqual, 2);
+            return punct(TokenKind::Slash, 1);
+        case '&':
+            if (at(pos_ + 1) == '&') return punct(TokenKind::AndAnd, 2);
+            if (at(pos_ + 1) == '=') return punct(TokenKind::AndEqual, 2);
+            return punct(TokenKind::And, 1);
+        case '|':
+            if (at(pos_ + 1) == '|') return punct(TokenKind::OrOr, 2);
+            if (at(pos_ + 1) == '=') return punct(TokenKind::OrEqual, 2);
+            return punct(TokenKind::Or, 1);
+        case '^':
+            if (at(pos_ + 1) == '=') return punct(TokenKind::XorEqual, 2);
+            return punct(TokenKind::Xor, 1);
+        case '+':
+            if (at(pos_ + 1) == '+') return punct(TokenKind::PlusPlus, 2);
+            if (at(pos_ + 1) == '=') return punct(TokenKind::PlusEqual, 2);
+            return punct(TokenKind::Plus, 1);
+        case '-':
+            if (at(pos_ + 1) == '-') return punct(TokenKind::MinusMinus, 2);
+            if (at(pos_ + 1) == '=') return punct(TokenKind::MinusEqual, 2);
+            return punct(TokenKind::Minus, 1);  // '->' is joined after template discovery
+        case '*':
+            if (at(pos_ + 1) == '=') return punct(TokenKind::StarEqual, 2);
+            return punct(TokenKind::Star, 1);
+        case '%':
+            if (at(pos_ + 1) == '=') return punct(TokenKind::PercentEqual, 2);
+            return punct(TokenKind::Percent, 1);
+        // '<', '>', '=' and '!' stay single characters until template lists
+        // are known.
+        case '<': return punct(TokenKind::Less, 1);
+        case '>': return punct(TokenKind::Greater, 1);
+        case '=': return punct(TokenKind::Equal, 1);
+        case '!': return punct(TokenKind::Bang, 1);
+        case '@': return punct(TokenKind::At, 1);
+        case '[': return punct(TokenKind::BracketLeft, 1);
+        case ']': return punct(TokenKind::BracketRight, 1);
+        case '{': return punct(TokenKind::BraceLeft, 1);
+        case '}': return punct(TokenKind::BraceRight, 1);
+        case '(': return punct(TokenKind::ParenLeft, 1);
+        case ')': return punct(TokenKind::ParenRight, 1);
+        case ':': return punct(TokenKind::Colon, 1);
+        case ',': return punct(TokenKind::Comma, 1);
+        case ';': return punct(TokenKind::Semicolon, 1);
+        case '~': return punct(TokenKind::Tilde, 1);
+        case '.':
+            if (is_digit(at(pos_ + 1))) return number();
+            return punct(TokenKind::Period, 1);
+        default:
+            break;
+        }
+        if (is_digit(c)) return number();
+        if (is_ascii_ident_start(c)) return word();
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            DecodedChar d;
+            if (!decode(pos_, d)) return false;
+            if (is_unicode_blankspace(d.code_point)) {
+                pos_ += d.length;
+                return true;
+            }
+            if (is_xid_start(d.code_point)) return word();
+            return fail(fmt::format("unexpected character U+{:04X}", static_cast<std::uint32_t>(d.code_point)),
+                        start, start + d.length, "no token starts with this character");
+        }
+        return fail(fmt::format("unexpected character '{}'", c), start, start + 1,
+                    "no token starts with this character");
+    }
+
+    bool punct(TokenKind kind, std::uint32_t length) {
+        push(kind, pos_, pos_ + length);
+        pos_ += length;
+        return true;
+    }
+
+    bool line_comment() {
+        const std::uint32_t start = pos_;
+        const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
+        pos_ += 2;
+        while (pos_ < n) {
+            const char c = src_[pos_];
+            if (c == '\n' || c == '\v' || c == '\f' || c == '\r') break;
+            if (c == '\0') return fail("null character in source", pos_, pos_ + 1, "null character");
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                DecodedChar d;
+                if (!decode(pos_, d)) return false;
+                if (is_unicode_line_break(d.code_point)) break;
+                pos_ += d.length;
+            } else {
+                ++pos_;
+            }
+        }
+        CommentKind kind = CommentKind::Line;
+        if (options_.parse_doc_comments && pos_ - start >= 3 && src_[start + 2] == '/' &&
+            (pos_ - start == 3 || src_[start + 3] != '/')) {
+            kind = CommentKind::DocLine;
+        }
+        out_.comments.push_back(Comment{kind, Span{start, pos_}});
+        return true;
+    }
+
+    bool block_comment() {
+        const std::uint32_t start = pos_;
+        const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
+        std::uint32_t depth = 1;
+        pos_ += 2;
+        while (pos_ < n) {
+            const char c = src_[pos_];
+            if (c == '*' && at(pos_ + 1) == '/') {
+                pos_ += 2;
+                if (--depth == 0) break;
+            } else if (c == '/' && at(pos_ + 1) == '*') {
+                pos_ += 2;
+                ++depth;
+            } else if (c == '\0') {
+                return fail("null character in source", pos_, pos_ + 1, "null character");
+            } else if (static_cast<unsigned char>(c) >= 0x80) {
+                DecodedChar d;
+                if (!decode(pos_, d)) return false;
+                pos_ += d.length;
+            } else {
+                ++pos_;
+            }
+        }
+        if (depth != 0) {
+            return fail("unterminated block comment: expected '*/', found end of file", start, start + 2,
+                        "this comment is never closed");
+        }
+        CommentKind kind = CommentKind::Block;
+        // `/** ... */` documents; `/**/` and `/***...` do not.
+        if (options_.parse_doc_comments && pos_ - start >= 5 && src_[start + 2] == '*' && src_[start + 3] != '*' &&
+            src_[start + 3] != '/') {
+            kind = CommentKind::DocBlock;
+        }
+        out_.comments.push_back(Comment{kind, Span{start, pos_}});
+        return true;
+    }
+
+    // Advances past identifier-continue characters from `pos_`.
+    bool skip_ident_continue() {
+        const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
+        while (pos_ < n) {
+            const char c = src_[pos_];
+            if (is_ascii_ident_continue(c)) {
+                ++pos_;
+                continue;
+            }
+            if (static_cast<unsigned char>(c) < 0x80) break;
+            DecodedChar d;
+            if (!decode(pos_, d)) return false;
+            if (!is_xid_continue(d.code_point)) break;
+            pos_ += d.length;
+        }
+        return true;
+    }
+
+    bool word() {
+        const std::uint32_t start = pos_;
+        if (static_cast<unsigned char>(src_[pos_]) < 0x80) {
+            ++pos_;
+        } else {
+            pos_ += decode_utf8(src_, pos_).length;  // already validated by the caller
+        }
+        if (!skip_ident_continue()) return false;
+        const std::string_view text = src_.substr(start, pos_ - start);
+        if (text == "_") {
+            push(TokenKind::Underscore, start, pos_);
+            return true;
+        }
+        TokenKind keyword = TokenKind::Ident;
+        const WordClass word_class = classify_word(text, keyword);
+        if (word_class == WordClass::Keyword) {
+            push(keyword, start, pos_);
+            return true;
+        }
+        if (word_class == WordClass::Reserved) {
+            return fail(fmt::format("'{}' is a reserved word and cannot be used as a name", text), start, pos_,
+                        "reserved word");
+        }
+        if (text.size() >= 2 && text[0] == '_' && text[1] == '_') {
+            return fail(fmt::format("identifier '{}' starts with '__', which is not allowed", text), start, pos_,
+                        "identifiers must not start with '__'");
+        }
+        push(TokenKind::Ident, start, pos_);
+        return true;
+    }
+
+    std::uint32_t skip_digits(std::uint32_t i) const {
+        while (is_digit(at(i))) ++i;
+        return i;
+    }
+    std::uint32_t skip_hex_digits(std::uint32_t i) const {
+        while (is_hex_digit(at(i))) ++i;
+        return i;
+    }
+
+    // A numeric literal, by longest match of the literal forms. A literal
+    // directly followed by identifier characters ("0755", "2.5e", "1x") is
+    // malformed.
+    bool number() {
+        const std::uint32_t start = pos_;
+        std::uint32_t i = pos_;
+        bool is_float = false;
+        std::uint8_t flags = 0;
+        if (at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X')) {
+            flags |= kLiteralHex;
+            i += 2;
+            const std::uint32_t int_end = skip_hex_digits(i);
+            bool digits = int_end > i;
+            i = int_end;
+            if (at(i) == '.') {
+                const std::uint32_t frac_end = skip_hex_digits(i + 1);
+                if (digits || frac_end > i + 1) {
+                    digits = true;
+                    is_float = true;
+                    i = frac_end;
+                }
+            }
+            if (!digits) return malformed_number(start, start + 2);
+            if ((at(i) == 'p' || at(i) == 'P')) {
+                std::uint32_t e = i + 1;
+                if (at(e) == '+' || at(e) == '-') ++e;
+                const std::uint32_t e_end = skip_digits(e);
+                if (e_end > e) {
+                    is_float = true;
+                    i = e_end;
+                    if (at(i) == 'f') { flags |= kLiteralSuffixF; ++i; }
+                    else if (at(i) == 'h') { flags |= kLiteralSuffixH; ++i; }
+                }
+            }
+            if (!is_float) {
+                if (at(i) == 'i') { flags |= kLiteralSuffixI; ++i; }
+                else if (at(i) == 'u') { flags |= kLiteralSuffixU; ++i; }
+            }
+        } else {
+            const std::uint32_t int_end = skip_digits(i);
+            const bool int_digits = int_end > i;
+            i = int_end;
+            if (at(i) == '.') {
+                const std::uint32_t frac_end = skip_digits(i + 1);
+                if (int_digits || frac_end > i + 1) {
+                    is_float = true;
+                    i = frac_end;
+                }
+            }
+            if (at(i) == 'e' || at(i) == 'E') {
+                std::uint32_t e = i + 1;
+                if (at(e) == '+' || at(e) == '-') ++e;
+                const std::uint32_t e_end = skip_digits(e);
+                if (e_end > e) {
+                    is_float = true;
+                    i = e_end;
+                }
+            }
+            if (!is_float && int_end - start > 1 && src_[start] == '0') {
+                // `01.5` and `01e2` are floats, but an integer has no leading zero.
+                pos_ = int_end;
+                if (!skip_ident_continue()) return false;
+                return fail(fmt::format("invalid numeric literal '{}': integers must not have leading zeros",
+                                        src_.substr(start, pos_ - start)),
+                            start, pos_, "leading zero");
+            }
+            if (at(i) == 'f') { flags |= kLiteralSuffixF; is_float = true; ++i; }
+            else if (at(i) == 'h') { flags |= kLiteralSuffixH; is_float = true; ++i; }
+            else if (!is_float && at(i) == 'i') { flags |= kLiteralSuffixI; ++i; }
+            else if (!is_float && at(i) == 'u') { flags |= kLiteralSuffixU; ++i; }
+        }
+        pos_ = i;
+        // Identifier characters glued to the literal make it malformed.
+        const char next = at(pos_);
+        bool glued = is_ascii_ident_continue(next);
+        if (!glued && static_cast<unsigned char>(next) >= 0x80) {
+            DecodedChar d;
+            if (!decode(pos_, d)) return false;
+            glued = is_xid_continue(d.code_point);
+        }
+        if (glued) return malformed_number(start, pos_);
+        push(is_float ? TokenKind::FloatLiteral : TokenKind::IntLiteral, start, pos_, flags);
+        return true;
+    }
+
+    bool malformed_number(std::uint32_t start, std::uint32_t from) {
+        pos_ = from;
+        if (!skip_ident_continue()) return false;
+        return fail(fmt::format("invalid numeric literal '{}'", src_.substr(start, pos_ - start)), start, pos_,
+                    "not a valid number");
+    }
+
+    std::string_view src_;
+    const ParseOptions& options_;
+    std::uint32_t pos_ = 0;
+    LexedSource out_;
+    ParseError error_;
+};
+
+}  // namespace
+
+std::expected<LexedSource, ParseError> lex(std::string_view source, const ParseOptions& options) {
+    if (source.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        return std::unexpected(make_error("source is too large (4 GiB or more)", 0, 0, "source too large"));
+    }
+    return Lexer(source, options).run();
+}
+
+}  // namespace trovik::wgsl

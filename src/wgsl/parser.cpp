@@ -1,0 +1,156 @@
+#include "wgsl/parser.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "wgsl/lexer.h"
+#include "wgsl/parser_impl.h"
+
+namespace trovik::wgsl {
+
+namespace detail {
+
+Parser::Parser(SyntaxTree& tree, std::vector<Token> tokens, const ParseOptions& options)
+    : tree_(tree), tokens_(std::move(tokens)), options_(options) {
+    // Rough sizes from the token count keep reallocations rare.
+    const std::size_t n = tokens_.size();
+    tree_.expressions.reserve(n / 2);
+    expr_depth_.reserve(n / 2);
+    tree_.statements.reserve(n / 8);
+    tree_.templated_idents.reserve(n / 4);
+    tree_.expr_lists.reserve(n / 6);
+    tree_.stmt_lists.reserve(n / 8);
+}
+
+std::string Parser::found_text(const Token& t) const {
+    switch (t.kind) {
+    case TokenKind::EndOfFile:
+        return "end of file";
+    case TokenKind::Ident:
+    case TokenKind::IntLiteral:
+    case TokenKind::FloatLiteral: {
+        std::string_view text = std::string_view(*tree_.source).substr(t.start, t.end - t.start);
+        if (text.size() > 40) return fmt::format("'{}...'", text.substr(0, 40));
+        return fmt::format("'{}'", text);
+    }
+    default:
+        return std::string(token_kind_name(t.kind));
+    }
+}
+
+void Parser::fail(Span span, std::string message, std::string label, std::string note) {
+    if (failed_) return;
+    failed_ = true;
+    error_.message = std::move(message);
+    error_.labels.push_back(Label{span, std::move(label)});
+    if (!note.empty()) error_.notes.push_back(std::move(note));
+}
+
+void Parser::fail_expected(std::string_view what) {
+    fail(span_of(cur()), fmt::format("expected {}, found {}", what, found_text(cur())), fmt::format("expected {}", what));
+}
+
+bool Parser::expect(TokenKind k, std::string_view what) {
+    if (failed_) return false;
+    if (accept(k)) return true;
+    fail_expected(what);
+    return false;
+}
+
+Span Parser::split_token(TokenKind rest) {
+    Token& t = tokens_[pos_];
+    Span first{t.start, t.start + 1};
+    t.kind = rest;
+    t.start += 1;
+    prev_end_ = first.end;
+    return first;
+}
+
+bool Parser::enter_nesting(Span where) {
+    if (failed_) return false;
+    if (nesting_ >= kMaxNestingDepth) {
+        fail(where, fmt::format("nesting is too deep: more than {} levels of nested expressions, blocks or brackets",
+                                kMaxNestingDepth),
+             "nested too deeply");
+        return false;
+    }
+    ++nesting_;
+    return true;
+}
+
+ExprId Parser::add_expr(ExpressionNode node, Span span, std::uint32_t depth) {
+    if (depth > static_cast<std::uint32_t>(kMaxNestingDepth)) {
+        fail(span,
+             fmt::format("expression is nested too deeply: more than {} levels of operators and operands",
+                         kMaxNestingDepth),
+             "nested too deeply", "split the expression into smaller parts with 'let' declarations");
+        return kNoExpr;
+    }
+    const auto id = static_cast<ExprId>(tree_.expressions.size());
+    tree_.expressions.push_back(Expression{std::move(node), span});
+    expr_depth_.push_back(static_cast<std::uint16_t>(depth));
+    return id;
+}
+
+StmtId Parser::add_stmt(StatementNode node, Span span) {
+    const auto id = static_cast<StmtId>(tree_.statements.size());
+    tree_.statements.push_back(Statement{std::move(node), span});
+    return id;
+}
+
+TemplatedIdentId Parser::add_templated_ident(const TemplatedIdent& ident) {
+    const auto id = static_cast<TemplatedIdentId>(tree_.templated_idents.size());
+    tree_.templated_idents.push_back(ident);
+    return id;
+}
+
+ListRange<Comment> Parser::docs_before(std::uint32_t start) const {
+    const auto& comments = tree_.comments;
+    auto it = std::lower_bound(comments.begin(), comments.end(), prev_end_,
+                               [](const Comment& c, std::uint32_t offset) { return c.span.start < offset; });
+    std::uint32_t first = static_cast<std::uint32_t>(it - comments.begin());
+    std::uint32_t run_first = first;
+    std::uint32_t run_count = 0;
+    for (std::uint32_t i = first; i < comments.size() && comments[i].span.end <= start; ++i) {
+        const CommentKind k = comments[i].kind;
+        if (k == CommentKind::DocLine || k == CommentKind::DocBlock) {
+            if (run_count == 0) run_first = i;
+            ++run_count;
+        } else {
+            run_count = 0;  // a plain comment between docs and the declaration detaches them
+        }
+    }
+    return ListRange<Comment>{run_count == 0 ? 0 : run_first, run_count};
+}
+
+}  // namespace detail
+
+namespace {
+
+template <class T>
+void shrink(std::vector<T>& v) {
+    v.shrink_to_fit();
+}
+
+}  // namespace
+
+std::expected<SyntaxTree, ParseError> parse_syntax(std::string_view source, const ParseOptions& options) {
+    auto lexed = lex(source, options);
+    if (!lexed) return std::unexpected(std::move(lexed.error()));
+    SyntaxTree tree;
+    tree.source = std::make_shared<const std::string>(source);
+    tree.comments = std::move(lexed->comments);
+    detail::Parser parser(tree, std::move(lexed->tokens), options);
+    if (!parser.parse_translation_unit()) return std::unexpected(parser.take_error());
+    shrink(tree.expressions);
+    shrink(tree.statements);
+    shrink(tree.templated_idents);
+    shrink(tree.expr_lists);
+    shrink(tree.stmt_lists);
+    return tree;
+}
+
+}  // namespace trovik::wgsl

@@ -1,0 +1,161 @@
+#pragma once
+// The recursive-descent parser behind parse_syntax(). Internal to the front
+// end: the grammar areas are split over parse_expressions.cpp,
+// parse_statements.cpp, parse_declarations.cpp and parse_attributes.cpp.
+//
+// Errors: the first error is recorded and sets `failed_`; every parse
+// function returns early (with a k-No id) once it is set, and callers check
+// failed() after each call.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wgsl/lexer.h"
+#include "wgsl/parse_error.h"
+#include "wgsl/parse_options.h"
+#include "wgsl/parser.h"
+#include "wgsl/syntax_tree.h"
+#include "wgsl/token.h"
+
+namespace trovik::wgsl::detail {
+
+class Parser {
+public:
+    Parser(SyntaxTree& tree, std::vector<Token> tokens, const ParseOptions& options);
+
+    // Parses the whole module into the tree; returns false on error.
+    bool parse_translation_unit();
+    ParseError take_error() { return std::move(error_); }
+
+private:
+    // --- tokens
+    const Token& cur() const { return tokens_[pos_]; }
+    const Token& peek(std::size_t k) const {
+        return pos_ + k < tokens_.size() ? tokens_[pos_ + k] : tokens_.back();
+    }
+    TokenKind kind() const { return tokens_[pos_].kind; }
+    bool at(TokenKind k) const { return kind() == k; }
+    const Token& advance() {
+        const Token& t = tokens_[pos_];
+        prev_end_ = t.end;
+        if (t.kind != TokenKind::EndOfFile) ++pos_;
+        return t;
+    }
+    bool accept(TokenKind k) {
+        if (!at(k)) return false;
+        advance();
+        return true;
+    }
+    // Consumes a token of kind `k` or fails with "expected `what`, found ...".
+    bool expect(TokenKind k, std::string_view what);
+    // Consumes the first character of a two-character token ('--' or '&&'),
+    // leaving the second as a token of kind `rest`; returns the first's span.
+    Span split_token(TokenKind rest);
+    std::string found_text(const Token& t) const;
+    Span span_of(const Token& t) const { return Span{t.start, t.end}; }
+
+    // --- errors
+    bool failed() const { return failed_; }
+    void fail(Span span, std::string message, std::string label, std::string note = {});
+    void fail_expected(std::string_view what);
+
+    // --- nesting limits
+    bool enter_nesting(Span where);
+    void leave_nesting() { --nesting_; }
+    struct NestingGuard {
+        Parser& p;
+        bool ok;
+        NestingGuard(Parser& parser, Span where) : p(parser), ok(parser.enter_nesting(where)) {}
+        ~NestingGuard() {
+            if (ok) p.leave_nesting();
+        }
+    };
+
+    // --- building
+    ExprId add_expr(ExpressionNode node, Span span, std::uint32_t depth);
+    std::uint32_t depth_of(ExprId id) const { return expr_depth_[static_cast<std::uint32_t>(id)]; }
+    Span span_of(ExprId id) const { return tree_.expressions[static_cast<std::uint32_t>(id)].span; }
+    StmtId add_stmt(StatementNode node, Span span);
+    TemplatedIdentId add_templated_ident(const TemplatedIdent& ident);
+    template <class T>
+    ListRange<T> flush(std::vector<T>& scratch, std::size_t base, std::vector<T>& dest) {
+        ListRange<T> r{static_cast<std::uint32_t>(dest.size()), static_cast<std::uint32_t>(scratch.size() - base)};
+        dest.insert(dest.end(), scratch.begin() + static_cast<std::ptrdiff_t>(base), scratch.end());
+        scratch.resize(base);
+        return r;
+    }
+    ListRange<Comment> docs_before(std::uint32_t start) const;
+
+    // --- names (parse_declarations.cpp)
+    bool parse_ident(Ident& out, std::string_view what);
+
+    // --- expressions (parse_expressions.cpp)
+    ExprId parse_expression();
+    ExprId parse_unary();
+    ExprId parse_primary();
+    ExprId parse_postfix(ExprId base);
+    ExprId parse_relational_rest(ExprId lhs);
+    ExprId parse_shift_rest(ExprId lhs, TokenKind& last_op);
+    ExprId make_binary(BinaryOp op, ExprId lhs, ExprId rhs);
+    void reject_mixing(TokenKind previous_op);
+    // ident [template list]; `what` names it in errors ("type", ...).
+    TemplatedIdentId parse_templated_ident(std::string_view what);
+    bool parse_template_list(TemplatedIdent& out);
+    bool parse_call_args(ListRange<ExprId>& out);
+    TemplatedIdentId parse_type_specifier() { return parse_templated_ident("type"); }
+    ExprId parse_lhs_expression();
+
+    // --- attributes (parse_attributes.cpp)
+    ListRange<Attribute> parse_attributes();
+    bool parse_attribute(Attribute& out);
+    bool parse_diagnostic_control(DiagnosticControl& out);
+
+    // --- statements (parse_statements.cpp)
+    StmtId parse_statement();
+    StmtId parse_compound_statement();  // attribute* '{' statement* '}'
+    StmtId parse_block(ListRange<Attribute> attributes, std::uint32_t start);  // at '{'
+    StmtId parse_if(ListRange<Attribute> attributes, std::uint32_t start);
+    StmtId parse_switch(ListRange<Attribute> attributes, std::uint32_t start);
+    StmtId parse_loop(ListRange<Attribute> attributes, std::uint32_t start);
+    StmtId parse_continuing();
+    StmtId parse_for(ListRange<Attribute> attributes, std::uint32_t start);
+    StmtId parse_while(ListRange<Attribute> attributes, std::uint32_t start);
+    // variable_updating_statement or func_call_statement, without ';'.
+    StmtId parse_updating_or_call();
+    // `var`, `let` or `const` declaration, without ';'.
+    StmtId parse_local_declaration();
+    bool parse_var_decl(VarDecl& out);  // at 'var'
+    bool parse_value_decl(ValueDecl& out, bool initializer_required);  // after the keyword
+
+    // --- module scope (parse_declarations.cpp)
+    bool parse_directive();
+    bool parse_global_decl();
+    bool parse_function(FunctionDecl& out);
+    bool parse_struct(StructDecl& out);
+
+    SyntaxTree& tree_;
+    std::vector<Token> tokens_;
+    const ParseOptions& options_;
+    std::size_t pos_ = 0;
+    std::uint32_t prev_end_ = 0;  // end of the last consumed token
+    int nesting_ = 0;
+
+    bool failed_ = false;
+    ParseError error_;
+
+    std::vector<std::uint16_t> expr_depth_;  // parallel to tree_.expressions
+
+    // Scratch stacks for lists under construction (see flush()).
+    std::vector<ExprId> expr_scratch_;
+    std::vector<StmtId> stmt_scratch_;
+    std::vector<Attribute> attr_scratch_;
+    std::vector<Ident> ident_scratch_;
+    std::vector<Param> param_scratch_;
+    std::vector<StructMemberDecl> member_scratch_;
+    std::vector<SwitchClause> clause_scratch_;
+    std::vector<CaseSelector> selector_scratch_;
+};
+
+}  // namespace trovik::wgsl::detail

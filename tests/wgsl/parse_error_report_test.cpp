@@ -1,0 +1,84 @@
+// The rendered error report and the line/column mapping behind it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "wgsl/line_column.h"
+#include "wgsl/parser.h"
+
+namespace trovik::wgsl {
+namespace {
+
+TEST(ParseErrorReport, RendersExpectedFoundWithLocation) {
+    const std::string source = "fn f() {\n    let a = 1;\n    let x = 1\n    let y = 2;\n}\n";
+    auto tree = parse_syntax(source);
+    ASSERT_FALSE(tree.has_value());
+    EXPECT_EQ(tree.error().emit_to_string(source),
+              "error: expected ';', found 'let'\n"
+              "  ┌─ wgsl:4:5\n"
+              "  │\n"
+              "4 │     let y = 2;\n"
+              "  │     ^^^ expected ';'\n");
+}
+
+TEST(ParseErrorReport, CaretsCountCharactersOnMultiByteLines) {
+    // "Δέλτα" is 10 bytes but 5 characters: the column counts bytes, the
+    // carets line up with characters.
+    const std::string source = "const Δέλτα = 1 const b = 2;";
+    auto tree = parse_syntax(source);
+    ASSERT_FALSE(tree.has_value());
+    EXPECT_EQ(tree.error().emit_to_string(source, "shader.wgsl"),
+              "error: expected ';', found 'const'\n"
+              "  ┌─ shader.wgsl:1:22\n"
+              "  │\n"
+              "1 │ const Δέλτα = 1 const b = 2;\n"
+              "  │                 ^^^^^ expected ';'\n");
+}
+
+TEST(ParseErrorReport, NotesAndWideGutter) {
+    std::string source;
+    for (int i = 0; i < 11; ++i) source += "\n";
+    source += "let x = 1;";
+    auto tree = parse_syntax(source);
+    ASSERT_FALSE(tree.has_value());
+    EXPECT_EQ(tree.error().emit_to_string(source),
+              "error: expected a module-scope declaration, found 'let'\n"
+              "   ┌─ wgsl:12:1\n"
+              "   │\n"
+              "12 │ let x = 1;\n"
+              "   │ ^^^ not allowed at module scope\n"
+              "   = note: 'let' is only allowed inside functions; use 'const' or 'override' at module scope\n");
+}
+
+TEST(ParseErrorReport, ErrorAtEndOfFile) {
+    const std::string source = "fn f() {\n";
+    auto tree = parse_syntax(source);
+    ASSERT_FALSE(tree.has_value());
+    EXPECT_EQ(tree.error().emit_to_string(source),
+              "error: expected '}', found end of file\n"
+              "  ┌─ wgsl:2:1\n"
+              "  │\n"
+              "2 │ \n"
+              "  │ ^ expected '}'\n");
+}
+
+TEST(LineColumn, CountsLinesAndByteColumns) {
+    const std::string_view text = "ab\ncd\r\nΔx\rz";
+    struct Case {
+        std::uint32_t offset, line, column;
+    };
+    const Case cases[] = {
+        {0, 1, 1}, {2, 1, 3}, {3, 2, 1}, {5, 2, 3}, {6, 2, 4}, {7, 3, 1},
+        {9, 3, 3},  // after the two bytes of 'Δ'
+        {11, 4, 1}, {12, 4, 2}, {999, 4, 2},
+    };
+    for (const Case& c : cases) {
+        const LineColumn lc = line_column(text, c.offset);
+        EXPECT_EQ(lc.line, c.line) << c.offset;
+        EXPECT_EQ(lc.column, c.column) << c.offset;
+    }
+}
+
+}  // namespace
+}  // namespace trovik::wgsl
