@@ -160,6 +160,14 @@ TEST(BuiltinCalls, PointersAndResultStructures) {
         {"let r = frexp(x); let e: i32 = r.exp; let m: f32 = r.fract;", true},
         {"let r = modf(vec2(x)); let w: vec2<f32> = r.whole;", true},
         {"let w: f32 = modf(x);", false},
+        // Constant arguments are checked even when the call runs at run time.
+        {"let c = clamp(x, 0.0, 1.0) + smoothstep(0.0, 1.0, x) + ldexp(x, 128);", true},
+        {"let c = clamp(x, 1.0, 0.0);", false},
+        {"let c = smoothstep(1.0, 1.0, x);", false},
+        {"let c = ldexp(x, 129);", false},
+        {"let b = extractBits(u32(x), 16u, 16u) + insertBits(1u, u32(x), 0u, 32u);", true},
+        {"let b = extractBits(u32(x), 17u, 16u);", false},
+        {"let b = insertBits(1u, u32(x), 1u, 32u);", false},
     };
     for (const Case& c : cases) check(kMemory, 11, c);
 }
