@@ -94,6 +94,12 @@ TEST(ConstEvaluation, ErrorsPointAtTheirLine) {
     }
 }
 
+// A huge zero value is not expanded into constant storage.
+TEST(ConstEvaluation, HugeZeroValueStaysARuntimeValue) {
+    EXPECT_EQ(error_line("fn f() {\n  var a = array<array<f32, 4096>, 4096>();\n}"), std::nullopt);
+    EXPECT_EQ(error_line("const a = array<array<f32, 4096>, 4096>();"), 1u);
+}
+
 TEST(ConstEvaluation, RoundsToTheTargetPrecision) {
     TypeArena arena;
     EXPECT_EQ(*const_eval::round_float(kF32, 0.1), static_cast<double>(0.1f));

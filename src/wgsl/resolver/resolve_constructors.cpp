@@ -25,6 +25,32 @@ bool is_constructible(const TypeArena& arena, TypeHandle t) {
     return false;
 }
 
+// The number of scalars in a value of type `t`, saturating at `limit`.
+std::uint64_t scalar_count(const TypeArena& arena, TypeHandle t, std::uint64_t limit) {
+    const TypeInner& inner = arena.inner(t);
+    if (auto* v = std::get_if<VectorType>(&inner)) return v->size;
+    if (auto* m = std::get_if<MatrixType>(&inner)) return std::uint64_t{m->columns} * m->rows;
+    if (auto* a = std::get_if<ArrayType>(&inner)) {
+        auto* c = std::get_if<ArraySizeConstant>(&a->size);
+        std::uint64_t count = c ? c->count : 0;
+        std::uint64_t element = scalar_count(arena, a->element, limit);
+        return count != 0 && element > limit / count ? limit + 1 : count * element;
+    }
+    if (auto* s = std::get_if<StructType>(&inner)) {
+        std::uint64_t total = 0;
+        for (const StructMember& m : s->members) {
+            total += scalar_count(arena, m.type, limit);
+            if (total > limit) return limit + 1;
+        }
+        return total;
+    }
+    return 1;
+}
+
+// Zero values larger than this are not evaluated as constants (they stay
+// runtime values), so that `array<f32, 100000000>()` costs no memory.
+constexpr std::uint64_t kMaxConstantScalars = 1u << 20;
+
 }  // namespace
 
 bool Resolver::resolve_constructor(ExprId id, const CallExpr& e, std::optional<TypeHandle> type) {
@@ -101,6 +127,10 @@ bool Resolver::construct(ExprId id, const CallExpr& e, TypeHandle type, std::spa
     if (!is_constructible(arena_, type))
         return fail(span, fmt::format("'{}' cannot be constructed", type_name(type)));
     if (args.empty()) {
+        if (scalar_count(arena_, type, kMaxConstantScalars) > kMaxConstantScalars) {
+            set_value(id, type, EvaluationStage::Runtime);
+            return true;
+        }
         set_constant(id, const_eval::zero_value(arena_, type));
         return true;
     }
