@@ -1,0 +1,116 @@
+// A real LSP client session against the built server: initialize, open a
+// broken document, see its diagnostic, fix it, see the list clear, then
+// shutdown and exit with status 0.
+//
+// Usage: node session_test.js <path to trovik-lsp>
+
+'use strict';
+
+const assert = require('node:assert/strict');
+const { spawn } = require('node:child_process');
+const os = require('node:os');
+const path = require('node:path');
+const fs = require('node:fs');
+let rpc;
+let lsp;
+try {
+  rpc = require('vscode-jsonrpc/node');
+  lsp = require('vscode-languageserver-protocol');
+} catch (error) {
+  console.error(`client packages missing (run \`npm ci\` in ${__dirname}): ${error.message}`);
+  process.exit(1);
+}
+
+const serverPath = process.argv[2];
+if (!serverPath) {
+  console.error('usage: node session_test.js <trovik-lsp>');
+  process.exit(2);
+}
+
+// Fails the test instead of hanging when the server stops answering.
+function within(ms, promise, what) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+async function main() {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'trovik-node-client-'));
+  const child = spawn(serverPath, [], { cwd: root, stdio: ['pipe', 'pipe', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+
+  const connection = rpc.createMessageConnection(
+    new rpc.StreamMessageReader(child.stdout), new rpc.StreamMessageWriter(child.stdin));
+
+  // Diagnostics arrive as notifications; hand them out one at a time.
+  const published = [];
+  let waiting = null;
+  connection.onNotification(lsp.PublishDiagnosticsNotification.type, (params) => {
+    if (waiting) {
+      const resolve = waiting;
+      waiting = null;
+      resolve(params);
+    } else {
+      published.push(params);
+    }
+  });
+  const nextDiagnostics = () => within(20000, published.length > 0
+    ? Promise.resolve(published.shift())
+    : new Promise((resolve) => { waiting = resolve; }), 'publishDiagnostics');
+  connection.listen();
+
+  try {
+    const rootUri = 'file://' + (root.startsWith('/') ? '' : '/') + root.replace(/\\/g, '/');
+    const init = await within(20000, connection.sendRequest(lsp.InitializeRequest.type, {
+      processId: process.pid, rootUri, capabilities: {}, workspaceFolders: null,
+    }), 'the initialize response');
+    assert.equal(init.capabilities.textDocumentSync, lsp.TextDocumentSyncKind.Full);
+    assert.deepEqual(init.capabilities.completionProvider.triggerCharacters, ['.', '#', '<', '"']);
+    await connection.sendNotification(lsp.InitializedNotification.type, {});
+
+    const uri = 'untitled:Untitled-1';
+    await connection.sendNotification(lsp.DidOpenTextDocumentNotification.type, {
+      textDocument: { uri, languageId: 'wgsl', version: 1, text: 'fn main() {\n  let x = ;\n}\n' },
+    });
+    let params = await nextDiagnostics();
+    assert.equal(params.uri, uri);
+    assert.equal(params.diagnostics.length, 1);
+    const [broken] = params.diagnostics;
+    assert.equal(broken.severity, lsp.DiagnosticSeverity.Error);
+    assert.equal(broken.source, 'trovik');
+    assert.equal(broken.range.start.line, 1);
+
+    await connection.sendNotification(lsp.DidChangeTextDocumentNotification.type, {
+      textDocument: { uri, version: 2 },
+      contentChanges: [{ text: 'fn main() {\n  let x = 1;\n}\n' }],
+    });
+    params = await nextDiagnostics();
+    assert.equal(params.uri, uri);
+    assert.deepEqual(params.diagnostics, []);
+
+    const symbols = await within(20000, connection.sendRequest(lsp.DocumentSymbolRequest.type, {
+      textDocument: { uri },
+    }), 'document symbols');
+    assert.ok(Array.isArray(symbols));
+
+    await within(20000, connection.sendRequest(lsp.ShutdownRequest.type), 'the shutdown response');
+    await connection.sendNotification(lsp.ExitNotification.type);
+    const code = await within(20000, exited, 'the server to exit');
+    assert.equal(code, 0, stderr);
+    assert.match(stderr, /trovik LSP server started/);
+    console.log('node client session: ok');
+  } finally {
+    connection.dispose();
+    if (child.exitCode === null) child.kill();
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
