@@ -168,6 +168,7 @@ TEST(BuiltinCalls, PointersAndResultStructures) {
         {"let b = extractBits(u32(x), 16u, 16u) + insertBits(1u, u32(x), 0u, 32u);", true},
         {"let b = extractBits(u32(x), 17u, 16u);", false},
         {"let b = insertBits(1u, u32(x), 1u, 32u);", false},
+        {"let b = extractBits(u32(x), 0x7fffffffffffffff, 0x7fffffffffffffff);", false},
     };
     for (const Case& c : cases) check(kMemory, 11, c);
 }

@@ -1,5 +1,7 @@
 #include "wgsl/builtins/builtin_call.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "wgsl/builtins/call_support.h"
@@ -61,7 +63,9 @@ std::optional<CallError> check_constant_arguments(TypeArena& arena, const Resolv
         if (o + 1 < args.size() && args[o].value && args[o + 1].value) {
             const std::int64_t offset = const_eval::as_int(*args[o].value);
             const std::int64_t count = const_eval::as_int(*args[o + 1].value);
-            if (offset + count > 32)
+            // Bounded so that the sum cannot overflow.
+            auto bounded = [](std::int64_t v) { return std::clamp<std::int64_t>(v, 0, std::int64_t{1} << 33); };
+            if (bounded(offset) + bounded(count) > 32)
                 return CallError{fmt::format("'{}': offset {} plus count {} is more than 32 bits", builtin_name(f),
                                              offset, count),
                                  std::nullopt};
