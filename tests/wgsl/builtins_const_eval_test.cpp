@@ -86,6 +86,7 @@ TEST(BuiltinConstEval, BitsAndPacking) {
         "const_assert all(bitcast<vec2<u32>>(vec2(-1i, 2i)) == vec2(0xffffffffu, 2u));",
         "enable f16;\nconst_assert all(bitcast<vec2<f16>>(0x40003c00u) == vec2<f16>(1.0h, 2.0h));",
         "enable f16;\nconst_assert bitcast<u32>(vec2<f16>(1.0h, 2.0h)) == 0x40003c00u;",
+        "enable f16;\nconst_assert bitcast<f16>(1.5h) == 1.5h && bitcast<vec3<f16>>(vec3(0.5h)).z == 0.5h;",
         "enable f16;\nconst_assert all(bitcast<vec2<i32>>(vec4<f16>(1.0h, 0.0h, 0.0h, -2.0h)) == vec2(0x3c00i, i32(0xc0000000u)));",
     };
     for (const char* c : cases) expect_valid(c);

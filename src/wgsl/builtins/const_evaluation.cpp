@@ -587,6 +587,7 @@ std::vector<std::uint32_t> words_of(const TypeArena& arena, const ConstantValue&
 }
 
 Result bitcast_value(TypeArena& arena, const ConstantValue& value, TypeHandle target) {
+    if (value.type == target) return value;
     // From AbstractInt the value must fit u32 as it is: no reinterpretation.
     if (arena.scalar_of(value.type) == kAbstractInt) return const_eval::convert(arena, value, target);
     std::vector<std::uint32_t> words = words_of(arena, value);
@@ -615,7 +616,8 @@ Result bitcast_value(TypeArena& arena, const ConstantValue& value, TypeHandle ta
         for (std::uint32_t w : words)
             if (auto e = push(w)) return std::unexpected(*e);
     }
-    if (!std::holds_alternative<VectorType>(arena.inner(target))) return ConstantValue{target, out.at(0), {}};
+    if (out.empty()) return std::unexpected(std::string("'bitcast' has no value to reinterpret"));
+    if (!std::holds_alternative<VectorType>(arena.inner(target))) return ConstantValue{target, out.front(), {}};
     ConstantValue v{target, false, {}};
     const TypeHandle component = arena.scalar(s);
     for (const ScalarValue& c : out) v.components.push_back(ConstantValue{component, c, {}});
