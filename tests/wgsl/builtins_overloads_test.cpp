@@ -218,7 +218,18 @@ TEST(BuiltinOverloads, PropertiesForTheValidator) {
     EXPECT_EQ(p->call_site, CallSiteUniformity::None);
     EXPECT_FALSE(p->result_non_uniform);
 
-    EXPECT_FALSE(builtin_info(BuiltinFunction::TextureSampleLevel).stages != kAllStages);
+    // Loads from a read_write storage texture may see other invocations' stores.
+    for (AccessMode access : {AccessMode::Read, AccessMode::ReadWrite}) {
+        TypeArena arena;
+        TextureType storage{TextureDimension::D2, TextureClass::Storage, kF32, "r32float", access};
+        CallArgument args[] = {{arena.texture(storage), nullptr}, {arena.vector(2, kU32), nullptr}};
+        auto load = resolve_builtin_call(arena, BuiltinFunction::TextureLoad, {}, args);
+        ASSERT_TRUE(load) << load.error().message;
+        EXPECT_EQ(load->result_non_uniform, access == AccessMode::ReadWrite);
+        EXPECT_EQ(load->call_site, CallSiteUniformity::None);
+    }
+
+    EXPECT_EQ(builtin_info(BuiltinFunction::TextureSampleLevel).stages, kAllStages);
     EXPECT_EQ(builtin_info(BuiltinFunction::AtomicAdd).stages & stage_bit(ShaderStage::Vertex), 0);
     EXPECT_FALSE(builtin_info(BuiltinFunction::AtomicAdd).must_use);
     EXPECT_TRUE(builtin_info(BuiltinFunction::AtomicLoad).stages & stage_bit(ShaderStage::Compute));
