@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "preprocess/evaluator.h"
+#include "preprocess/file_io.h"
 #include "preprocess/include.h"
 #include "preprocess/macros.h"
 #include "preprocess/paths.h"
@@ -70,94 +72,159 @@ enum class LineKind { directive, ordinary };
 
 using LineResult = std::expected<LineKind, PreprocessError>;
 
+// One text being walked: the root text or an included file. Each has its
+// own conditional stack, so a block can neither span files nor be closed
+// by an included file.
+struct SourceFrame {
+    std::filesystem::path path;
+    std::string owned_text;  // the contents of a file read from disk
+    LineReader reader;
+    std::uint32_t file = 0;    // index in the run's file registry
+    std::uint32_t number = 0;  // 1-based number of the current line
+    ConditionalStack stack;
+    // Entered through process_file: the path is canonical and on the
+    // include stack. Otherwise this is the root text under the caller's name.
+    bool from_file = false;
+
+    SourceFrame(std::filesystem::path frame_path, std::string text)
+        : path(std::move(frame_path)), owned_text(std::move(text)), reader(owned_text), from_file(true) {}
+    SourceFrame(std::filesystem::path frame_path, std::string_view text)
+        : path(std::move(frame_path)), reader(text) {}
+};
+
+// Walks the root text and every file it includes. Includes are handled with
+// an explicit stack of frames instead of recursion, so that a long chain of
+// includes (only a cycle stops one) cannot exhaust the call stack.
 class DirectiveLoop {
 public:
-    DirectiveLoop(PreprocessState& state, const std::filesystem::path& path) : state_(state), path_(path) {}
+    explicit DirectiveLoop(PreprocessState& state) : state_(state) {}
 
-    std::expected<void, PreprocessError> run(std::string_view text) {
-        const std::uint32_t file = file_index(state_.files, path_);
-        LineReader reader(text);
+    void enter_text(std::string_view text, const std::filesystem::path& path) {
+        push(std::make_unique<SourceFrame>(path, text));
+    }
+
+    // Enters a file as process_file does: skipped after "#pragma once",
+    // circular while it is being processed, otherwise read from disk.
+    std::expected<void, PreprocessError> enter_file(const std::filesystem::path& path) {
+        // The once-only test comes first, so a file that executed
+        // "#pragma once" and includes itself is skipped rather than
+        // reported as circular.
+        if (state_.once_files.contains(path, true)) return {};
+        if (state_.include_stack.contains(path, true)) return std::unexpected(CircularIncludeError{path});
+        auto text = read_text_file(path);
+        if (!text) return std::unexpected(io_error(path, text.error()));
+        state_.include_stack.push_back(path, true);
+        push(std::make_unique<SourceFrame>(path, std::move(*text)));
+        return {};
+    }
+
+    std::expected<void, PreprocessError> run() {
         std::string_view line;
-        std::uint32_t number = 0;
-        while (reader.next(line)) {
-            ++number;
+        while (!frames_.empty()) {
+            SourceFrame& frame = *frames_.back();
+            if (!frame.reader.next(line)) {
+                if (auto finished = leave(frame); !finished) return finished;
+                continue;
+            }
+            const std::uint32_t number = ++frame.number;
             if (may_be_directive(line)) {
                 const std::string_view trimmed = trim_start(line);
                 if (!trimmed.empty() && trimmed.front() == '#') {
-                    auto kind = directive(trim(trimmed.substr(1)), number);
+                    // An include pushes a frame; `frame` stays valid (frames
+                    // are held by pointer) but is not used after this call.
+                    auto kind = directive(frame, trim(trimmed.substr(1)));
                     if (!kind) return std::unexpected(std::move(kind.error()));
                     if (*kind == LineKind::directive) continue;
                 }
             }
-            if (!region_active(stack_)) continue;
-            const LineOrigin origin{file, number};
-            // Most lines name no macro; they are copied without expansion.
-            if (state_.macros.empty() || !state_.macros.may_expand(line)) {
-                state_.emit(origin, line);
-            } else {
-                const std::size_t budget = std::min(kMaxExpansionGrowth, state_.expansion_budget);
-                const std::string expanded = expand_line(line, state_.macros, budget);
-                if (expanded.size() > line.size()) {
-                    state_.expansion_budget -= std::min(budget, expanded.size() - line.size());
-                }
-                state_.emit(origin, expanded);
-            }
-        }
-        if (!stack_.empty()) {
-            return std::unexpected(directive_error(
-                path_, number,
-                fmt::format("unterminated conditional block ({} unclosed #if/#ifdef/#ifndef)", stack_.size())));
+            if (!region_active(frame.stack)) continue;
+            emit(LineOrigin{frame.file, number}, line);
         }
         return {};
     }
 
 private:
-    std::unexpected<PreprocessError> fail(std::uint32_t line, std::string message) const {
-        return std::unexpected(directive_error(path_, line, std::move(message)));
+    void push(std::unique_ptr<SourceFrame> frame) {
+        frame->file = file_index(state_.files, frame->path, frame->from_file);
+        frames_.push_back(std::move(frame));
     }
 
-    // Executes the directive text `d` of line `n`. A line that no keyword
-    // claims is an ordinary line (dropped in an inactive region).
-    LineResult directive(std::string_view d, std::uint32_t n) {
-        const bool active = region_active(stack_);
+    // The end of a text: every conditional must be closed.
+    std::expected<void, PreprocessError> leave(const SourceFrame& frame) {
+        if (!frame.stack.empty()) {
+            return std::unexpected(directive_error(
+                frame.path, frame.number,
+                fmt::format("unterminated conditional block ({} unclosed #if/#ifdef/#ifndef)", frame.stack.size())));
+        }
+        // Frames end in the reverse order of their start, so this file's
+        // entry is the last one.
+        if (frame.from_file) state_.include_stack.pop_back();
+        frames_.pop_back();
+        return {};
+    }
+
+    void emit(LineOrigin origin, std::string_view line) {
+        // Most lines name no macro; they are copied without expansion.
+        if (state_.macros.empty() || !state_.macros.may_expand(line)) {
+            state_.emit(origin, line);
+            return;
+        }
+        const std::size_t budget = std::min(kMaxExpansionGrowth, state_.expansion_budget);
+        const std::string expanded = expand_line(line, state_.macros, budget);
+        if (expanded.size() > line.size()) {
+            state_.expansion_budget -= std::min(budget, expanded.size() - line.size());
+        }
+        state_.emit(origin, expanded);
+    }
+
+    static std::unexpected<PreprocessError> fail(const SourceFrame& frame, std::string message) {
+        return std::unexpected(directive_error(frame.path, frame.number, std::move(message)));
+    }
+
+    // Executes the directive text `d` of the frame's current line. A line
+    // that no keyword claims is an ordinary line (dropped in an inactive
+    // region).
+    LineResult directive(SourceFrame& frame, std::string_view d) {
+        ConditionalStack& stack = frame.stack;
+        const bool active = region_active(stack);
         if (auto a = match_directive(d, "ifdef")) {
-            push_ifdef(stack_, active ? trim(*a) : kNeverDefined, state_.defines);
+            push_ifdef(stack, active ? trim(*a) : kNeverDefined, state_.defines);
             return LineKind::directive;
         }
         if (auto a = match_directive(d, "ifndef")) {
             if (active) {
-                push_ifndef(stack_, trim(*a), state_.defines);
+                push_ifndef(stack, trim(*a), state_.defines);
             } else {
-                push_ifdef(stack_, kNeverDefined, state_.defines);
+                push_ifdef(stack, kNeverDefined, state_.defines);
             }
             return LineKind::directive;
         }
         if (auto a = match_directive(d, "if")) {
             if (!active) {
-                push_ifdef(stack_, kNeverDefined, state_.defines);
+                push_ifdef(stack, kNeverDefined, state_.defines);
                 return LineKind::directive;
             }
             auto value = evaluate_condition(trim(*a), state_.defines);
-            if (!value) return fail(n, std::move(value.error()));
-            stack_.push_back({*value, *value, true});
+            if (!value) return fail(frame, std::move(value.error()));
+            stack.push_back({*value, *value, true});
             return LineKind::directive;
         }
         if (auto a = match_directive(d, "elif")) {
-            if (stack_.empty()) return fail(n, "#elif without matching #if");
-            ConditionalFrame& top = stack_.back();
+            if (stack.empty()) return fail(frame, "#elif without matching #if");
+            ConditionalFrame& top = stack.back();
             if (top.taken || !top.parent_active) {
                 top.active = false;
                 return LineKind::directive;
             }
             auto value = evaluate_condition(trim(*a), state_.defines);
-            if (!value) return fail(n, std::move(value.error()));
+            if (!value) return fail(frame, std::move(value.error()));
             top.active = *value;
             if (*value) top.taken = true;
             return LineKind::directive;
         }
         if (match_closed_directive(d, "else")) {
-            if (stack_.empty()) return fail(n, "#else without matching #if");
-            ConditionalFrame& top = stack_.back();
+            if (stack.empty()) return fail(frame, "#else without matching #if");
+            ConditionalFrame& top = stack.back();
             if (top.taken || !top.parent_active) {
                 top.active = false;
             } else {
@@ -167,23 +234,25 @@ private:
             return LineKind::directive;
         }
         if (match_closed_directive(d, "endif")) {
-            if (stack_.empty()) return fail(n, "#endif without matching #if");
-            stack_.pop_back();
+            if (stack.empty()) return fail(frame, "#endif without matching #if");
+            stack.pop_back();
             return LineKind::directive;
         }
         if (!active) return LineKind::ordinary;  // dropped by the caller
 
         if (auto a = match_directive(d, "pragma")) {
             if (trim(*a) == "once") {
-                if (!contains_path(state_.once_files, path_)) state_.once_files.push_back(path_);
+                if (!state_.once_files.contains(frame.path, frame.from_file)) {
+                    state_.once_files.push_back(frame.path, frame.from_file);
+                }
                 return LineKind::directive;
             }
             return LineKind::ordinary;
         }
-        if (auto a = match_directive(d, "include")) return include(trim(*a), n);
+        if (auto a = match_directive(d, "include")) return include(frame, trim(*a));
         if (auto a = match_directive(d, "define")) {
             auto parsed = parse_define(trim(*a));
-            if (!parsed) return fail(n, std::move(parsed.error()));
+            if (!parsed) return fail(frame, std::move(parsed.error()));
             const auto* object = std::get_if<MacroDef::ObjectLike>(&parsed->def.form);
             state_.defines.insert_or_assign(parsed->name, object ? object->body : std::string());
             state_.macros.set(std::move(parsed->name), std::move(parsed->def));
@@ -198,28 +267,36 @@ private:
         return LineKind::ordinary;
     }
 
-    LineResult include(std::string_view argument, std::uint32_t n) {
+    // Resolves an include and enters the file; its lines follow next.
+    LineResult include(const SourceFrame& frame, std::string_view argument) {
         auto parsed = parse_include(argument);
-        if (!parsed) return fail(n, std::move(parsed.error()));
-        auto resolved = resolve_include(*parsed, path_, state_.options);
-        if (!resolved) return fail(n, std::move(resolved.error()));
+        if (!parsed) return fail(frame, std::move(parsed.error()));
+        auto resolved = resolve_include(*parsed, frame.path, state_.options);
+        if (!resolved) return fail(frame, std::move(resolved.error()));
         auto canonical = canonical_path(*resolved);
         if (!canonical) return std::unexpected(io_error(*resolved, canonical.error()));
-        auto processed = process_file(state_, *canonical);
-        if (!processed) return std::unexpected(std::move(processed.error()));
+        auto entered = enter_file(*canonical);
+        if (!entered) return std::unexpected(std::move(entered.error()));
         return LineKind::directive;
     }
 
     PreprocessState& state_;
-    const std::filesystem::path& path_;
-    ConditionalStack stack_;
+    std::vector<std::unique_ptr<SourceFrame>> frames_;
 };
 
 }  // namespace
 
 std::expected<void, PreprocessError> process_lines(PreprocessState& state, std::string_view text,
                                                    const std::filesystem::path& path) {
-    return DirectiveLoop(state, path).run(text);
+    DirectiveLoop loop(state);
+    loop.enter_text(text, path);
+    return loop.run();
+}
+
+std::expected<void, PreprocessError> process_file(PreprocessState& state, const std::filesystem::path& path) {
+    DirectiveLoop loop(state);
+    if (auto entered = loop.enter_file(path); !entered) return entered;
+    return loop.run();
 }
 
 }  // namespace trovik::preprocess

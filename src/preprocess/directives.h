@@ -1,7 +1,8 @@
 #pragma once
-// The directive loop: walks the lines of one source text, keeps the stack of
-// open conditional blocks, executes the directives and emits every other
-// line of an active region, macro-expanded.
+// The directive loop: walks the lines of a source text and of the files it
+// includes, keeps the stack of open conditional blocks of each, executes
+// the directives and emits every other line of an active region,
+// macro-expanded.
 
 #include <expected>
 #include <filesystem>
@@ -46,5 +47,11 @@ void push_ifndef(ConditionalStack& stack, std::string_view name, const DefineMap
 // error.
 std::expected<void, PreprocessError> process_lines(PreprocessState& state, std::string_view text,
                                                    const std::filesystem::path& path);
+
+// Runs one file through the directive loop: a file that executed
+// "#pragma once" is skipped, a file already being processed is a circular
+// include, and the file is read from disk as UTF-8 text. `path` is
+// canonical.
+std::expected<void, PreprocessError> process_file(PreprocessState& state, const std::filesystem::path& path);
 
 }  // namespace trovik::preprocess

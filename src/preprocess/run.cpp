@@ -3,23 +3,13 @@
 #include <utility>
 
 #include "preprocess/directives.h"
-#include "preprocess/file_io.h"
 #include "preprocess/paths.h"
 
 namespace trovik::preprocess {
 
-bool contains_path(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& path) {
-    for (const auto& entry : paths) {
-        if (same_path(entry, path)) return true;
-    }
-    return false;
-}
-
-std::uint32_t file_index(std::vector<std::filesystem::path>& files, const std::filesystem::path& path) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (same_path(files[i], path)) return static_cast<std::uint32_t>(i);
-    }
-    files.push_back(path);
+std::uint32_t file_index(PathList& files, const std::filesystem::path& path, bool canonical) {
+    if (const auto index = files.find(path, canonical)) return static_cast<std::uint32_t>(*index);
+    files.push_back(path, canonical);
     return static_cast<std::uint32_t>(files.size() - 1);
 }
 
@@ -29,22 +19,6 @@ PreprocessError directive_error(const std::filesystem::path& file, std::uint32_t
 
 PreprocessError io_error(const std::filesystem::path& path, std::error_code error) {
     return IoError{path, error};
-}
-
-std::expected<void, PreprocessError> process_file(PreprocessState& state, const std::filesystem::path& path) {
-    // The once-only test comes first, so a file that executed "#pragma once"
-    // and includes itself is skipped rather than reported as circular.
-    if (contains_path(state.once_files, path)) return {};
-    if (contains_path(state.include_stack, path)) return std::unexpected(CircularIncludeError{path});
-    auto text = read_text_file(path);
-    if (!text) return std::unexpected(io_error(path, text.error()));
-    state.include_stack.push_back(path);
-    auto processed = process_lines(state, *text, path);
-    if (!processed) return processed;  // the run ends; the stack is dropped with it
-    // Only this file's entry can be last: every nested include removed its
-    // own before returning.
-    state.include_stack.pop_back();
-    return {};
 }
 
 namespace {
@@ -60,7 +34,7 @@ void set_up(PreprocessState& state) {
 PreprocessOutput finish(PreprocessState& state) {
     PreprocessOutput output;
     output.text = std::move(state.output);
-    output.files = std::move(state.files);
+    output.files = std::move(state.files).take();
     output.line_origins = std::move(state.line_origins);
     output.defines = std::move(state.defines);
     return output;

@@ -9,6 +9,7 @@
 
 #include "preprocess/macros.h"
 #include "preprocess/options.h"
+#include "preprocess/path_list.h"
 #include "preprocess/preprocess.h"
 
 namespace trovik::preprocess {
@@ -20,7 +21,7 @@ struct PreprocessState {
         : options(run_options), defines(run_options.defines) {}
 
     // The file registry: a file's position is its file index.
-    std::vector<std::filesystem::path> files;
+    PathList files;
     // One origin per emitted line.
     std::vector<LineOrigin> line_origins;
     // The emitted lines, joined with "\n" as they are appended, so that the
@@ -28,11 +29,11 @@ struct PreprocessState {
     std::string output;
     // Borrowed for the run; never changed.
     const PreprocessOptions& options;
-    // The files whose processing has begun and not yet ended. Paths are
-    // compared with same_path, so these are plain lists.
-    std::vector<std::filesystem::path> include_stack;
+    // The files whose processing has begun and not yet ended, outermost
+    // first.
+    PathList include_stack;
     // Every file that executed "#pragma once".
-    std::vector<std::filesystem::path> once_files;
+    PathList once_files;
     MacroTable macros;
     DefineMap defines;
     // What expanded lines may still grow in total (kMaxRunExpansionGrowth).

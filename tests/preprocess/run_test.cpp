@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "preprocess/path_list.h"
 #include "preprocess/paths.h"
 #include "preprocess/preprocess.h"
 #include "preprocess/run.h"
@@ -72,12 +74,27 @@ TEST(PreprocessText, NonAsciiFileName) {
 }
 
 TEST(FileRegistry, SamePathGetsOneIndex) {
-    Paths files;
-    EXPECT_EQ(file_index(files, "x/a.wgsl"), 0u);
-    EXPECT_EQ(file_index(files, "x/b.wgsl"), 1u);
-    EXPECT_EQ(file_index(files, "x//./a.wgsl"), 0u);
-    EXPECT_EQ(file_index(files, "x/../x/a.wgsl"), 2u);  // ".." is a component of its own
-    EXPECT_EQ(files, (Paths{"x/a.wgsl", "x/b.wgsl", "x/../x/a.wgsl"}));
+    PathList files;
+    EXPECT_EQ(file_index(files, "x/a.wgsl", false), 0u);
+    EXPECT_EQ(file_index(files, "/r/b.wgsl", true), 1u);
+    EXPECT_EQ(file_index(files, "x//./a.wgsl", false), 0u);
+    EXPECT_EQ(file_index(files, "x/../x/a.wgsl", false), 2u);  // ".." is a component of its own
+    EXPECT_EQ(file_index(files, "/r/b.wgsl", true), 1u);
+    EXPECT_EQ(file_index(files, "/r/c.wgsl", true), 3u);
+    EXPECT_EQ(files.paths(), (Paths{"x/a.wgsl", "/r/b.wgsl", "x/../x/a.wgsl", "/r/c.wgsl"}));
+}
+
+TEST(PathList, CanonicalPathsAlsoMatchOtherSpellings) {
+    PathList list;
+    list.push_back("/r/./a.wgsl", false);
+    list.push_back("/r/b.wgsl", true);
+    EXPECT_EQ(list.find("/r/a.wgsl", true), 0u);
+    EXPECT_EQ(list.find("/r//b.wgsl", false), 1u);
+    EXPECT_EQ(list.find("/r/c.wgsl", true), std::nullopt);
+    list.pop_back();
+    EXPECT_EQ(list.find("/r/b.wgsl", true), std::nullopt);
+    list.push_back("/r/b.wgsl", true);
+    EXPECT_EQ(list.find("/r/b.wgsl", true), 1u);
 }
 
 class PreprocessFiles : public ::testing::Test {
@@ -139,6 +156,22 @@ TEST_F(PreprocessFiles, MacrosCrossFileBoundaries) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->text, "1\n1 2\nyes");
     EXPECT_EQ(result->defines, (DefineMap{{"INNER", "2"}, {"ROOT", "1"}}));
+}
+
+TEST_F(PreprocessFiles, LongIncludeChain) {
+    // Only a cycle limits the depth of includes.
+    constexpr int depth = 5000;
+    for (int i = 0; i < depth; ++i) {
+        tree.write(fmt::format("f{}.wgsl", i), fmt::format("#include \"f{}.wgsl\"\nline{}", i + 1, i));
+    }
+    tree.write(fmt::format("f{}.wgsl", depth), "#pragma once\nend");
+    auto result = preprocess_file(tree.root() / "f0.wgsl", {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->files.size(), static_cast<std::size_t>(depth + 1));
+    ASSERT_EQ(result->line_origins.size(), static_cast<std::size_t>(depth + 1));
+    EXPECT_EQ(result->line_origins.front(), (LineOrigin{depth, 2}));
+    EXPECT_EQ(result->line_origins.back(), (LineOrigin{0, 2}));
+    EXPECT_TRUE(result->text.starts_with("end\nline4999\n"));
 }
 
 TEST_F(PreprocessFiles, PackageInclude) {
