@@ -31,8 +31,8 @@ bool match_closed_directive(std::string_view directive, std::string_view keyword
 
 namespace {
 
-// The name looked up for a block opened inside an inactive region; it is
-// never actually looked up, since the region decides.
+// The name handed to push_ifdef for a block opened inside an inactive
+// region; push_ifdef does not look it up there, the enclosing block decides.
 constexpr std::string_view kNeverDefined = "__NEVER_DEFINED__";
 
 void push_defined_test(ConditionalStack& stack, std::string_view name, const DefineMap& defines, bool want) {

@@ -266,6 +266,12 @@ TEST_F(PreprocessFiles, CircularIncludes) {
     result = preprocess_text("#include \"self.wgsl\"", name("self.wgsl"), {});
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), PreprocessError(CircularIncludeError{canonical("self.wgsl")}));
+
+    // The root text's own "#pragma once" holds for the file of its name
+    // when the name is spelled as the canonical path.
+    result = preprocess_text("#pragma once\n#include \"self.wgsl\"\nroot", canonical("self.wgsl").string(), {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "root");
 }
 
 }  // namespace
