@@ -1,5 +1,6 @@
 #include "preprocess/macros.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -286,7 +287,8 @@ private:
 
 std::string expand_line(std::string_view line, const MacroTable& macros, std::size_t max_growth) {
     if (macros.empty() || !macros.may_expand(line)) return std::string(line);
-    const std::size_t limit = line.size() + max_growth;
+    const std::size_t limit =
+        line.size() + std::min(max_growth, std::numeric_limits<std::size_t>::max() - line.size());
     std::string current(line);
     std::string previous;
     std::string next;
