@@ -50,14 +50,6 @@ Outcome check(const std::string& source) {
 
 // Invalid cases whose rule is not checked yet.
 const std::set<std::string> kNotYetHandled = {
-    "builtins_derivative_in_compute.wgsl",
-    "builtins_texture_sample_in_vertex_stage.wgsl",
-    "builtins_workgroup_barrier_in_fragment.wgsl",
-    "resources_duplicate_binding_same_entry_point.wgsl",
-    "resources_duplicate_binding_texture_and_sampler.wgsl",
-    "resources_duplicate_binding_through_helper.wgsl",
-    "resources_read_write_storage_in_vertex.wgsl",
-    "resources_write_storage_texture_in_vertex.wgsl",
     "uniformity_barrier_after_invocation_dependent_return.wgsl",
     "uniformity_barrier_after_nonuniform_value_through_pointer.wgsl",
     "uniformity_barrier_in_helper_called_from_varying_branch.wgsl",
