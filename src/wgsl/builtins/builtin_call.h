@@ -16,8 +16,14 @@
 //      the type each argument converts to, and what the validator needs:
 //      @must_use, allowed stages, uniformity requirements. A CallError names
 //      the function and, where one is at fault, the argument.
-//      Checks that need constant values (texture offsets in -8..7, the gather
-//      component in 0..3, subgroup ids) happen here.
+//      Checks that need constant values happen here, also for calls that run
+//      at run time: texture offsets in -8..7, the gather component in 0..3,
+//      subgroup and quad ids, clamp bounds, smoothstep edges, extractBits and
+//      insertBits ranges, ldexp exponents.
+//      The validator checks the call's stage (ResolvedCall::stages, or
+//      builtin_info(function).stages) against the entry points that reach it
+//      and feeds call_site / result_non_uniform / uniform_argument to the
+//      uniformity analysis.
 //   3. When ResolvedCall::const_evaluable is true (the function is `const` and
 //      every argument is a const-expression), evaluate_builtin_call() gives
 //      the result value, or an error for a domain error (`sqrt(-1.0)`,
