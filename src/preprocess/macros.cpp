@@ -197,16 +197,28 @@ const MacroDef* MacroTable::find(std::string_view name) const {
     return it == index_.end() ? nullptr : &entries_[it->second].def;
 }
 
+namespace {
+
+void set_definition(MacroTable::Entry& entry, MacroDef def) {
+    entry.def = std::move(def);
+    entry.body_words.clear();
+    if (const auto* object = std::get_if<MacroDef::ObjectLike>(&entry.def.form)) {
+        entry.body_words.add_words(object->body);
+    }
+}
+
+}  // namespace
+
 void MacroTable::set(std::string name, MacroDef def) {
     if (const auto it = index_.find(name); it != index_.end()) {
-        entries_[it->second].def = std::move(def);
+        set_definition(entries_[it->second], std::move(def));
         return;
     }
     Entry entry;
     entry.is_word = is_word_name(name);
-    entry.shape = entry.is_word ? shape_hash(name) : 0;
+    entry.shape = entry.is_word ? word_shape(name) : 0;
     entry.name = std::move(name);
-    entry.def = std::move(def);
+    set_definition(entry, std::move(def));
     index_.emplace(entry.name, entries_.size());
     add_to_filter(entry);
     entries_.push_back(std::move(entry));
@@ -225,11 +237,19 @@ void MacroTable::erase(std::string_view name) {
     rebuild_filter();
 }
 
-std::uint32_t MacroTable::shape_hash(std::string_view word) noexcept {
+std::uint32_t word_shape(std::string_view word) noexcept {
     const std::uint32_t first = static_cast<unsigned char>(word.front());
     const std::uint32_t last = static_cast<unsigned char>(word.back());
     const std::uint32_t len = static_cast<std::uint32_t>(word.size() & 0xFFFF);
     return (first | (last << 8) | (len << 16)) * 0x9E3779B1u;
+}
+
+void WordShapes::add_words(std::string_view text) noexcept {
+    for_each_word(text, [&](std::string_view word) {
+        const std::uint32_t slot = word_shape(word) >> (32 - 10);
+        bits_[slot / 64] |= std::uint64_t{1} << (slot % 64);
+        return true;
+    });
 }
 
 void MacroTable::add_to_filter(const Entry& entry) {
@@ -253,37 +273,12 @@ bool MacroTable::may_expand(std::string_view line) const {
     }
     bool found = false;
     for_each_word(line, [&](std::string_view word) {
-        const std::size_t slot = shape_hash(word) >> (32 - 14);
+        const std::size_t slot = word_shape(word) >> (32 - 14);
         if ((filter_[slot / 64] >> (slot % 64)) & 1) found = index_.contains(word);
         return !found;
     });
     return found;
 }
-
-namespace {
-
-// The shapes of the words of one line, in 1024 bits: a macro with a word
-// name whose bit is clear does not occur in the line and has nothing to do.
-class LineShapes {
-public:
-    void scan(std::string_view line) {
-        bits_.fill(0);
-        for_each_word(line, [&](std::string_view word) {
-            const std::uint32_t slot = MacroTable::shape_hash(word) >> (32 - 10);
-            bits_[slot / 64] |= std::uint64_t{1} << (slot % 64);
-            return true;
-        });
-    }
-    bool may_hold(std::uint32_t shape) const {
-        const std::uint32_t slot = shape >> (32 - 10);
-        return (bits_[slot / 64] >> (slot % 64)) & 1;
-    }
-
-private:
-    std::array<std::uint64_t, 16> bits_{};
-};
-
-}  // namespace
 
 std::string expand_line(std::string_view line, const MacroTable& macros, std::size_t max_growth) {
     if (macros.empty() || !macros.may_expand(line)) return std::string(line);
@@ -294,8 +289,12 @@ std::string expand_line(std::string_view line, const MacroTable& macros, std::si
     std::string next;
     std::string scratch;
     std::vector<std::string_view> args;
-    LineShapes shapes;
-    shapes.scan(current);
+    // The words of `current`, or more: after an object-like replacement the
+    // body's words are added (the replaced word may linger, which only costs
+    // a useless visit); after a call the line is scanned again, since the
+    // expansion can join the word that follows the call.
+    WordShapes shapes;
+    shapes.add_words(current);
     for (int pass = 0; pass < kMaxExpansionPasses; ++pass) {
         previous = current;
         bool changed = false;
@@ -307,17 +306,20 @@ std::string expand_line(std::string_view line, const MacroTable& macros, std::si
             // only when no identifier byte precedes the name, so the name
             // then ends at the "(" as a whole word.
             if (entry.is_word && !shapes.may_hold(entry.shape)) continue;
-            Outcome outcome = Outcome::unchanged;
-            if (const auto* object = std::get_if<MacroDef::ObjectLike>(&entry.def.form)) {
-                outcome = replace_into(current, entry.name, object->body, next, limit);
-            } else {
-                outcome = expand_call(current, entry.name, std::get<MacroDef::FunctionLike>(entry.def.form), next,
-                                      limit, args, scratch);
-            }
+            const auto* object = std::get_if<MacroDef::ObjectLike>(&entry.def.form);
+            const Outcome outcome =
+                object ? replace_into(current, entry.name, object->body, next, limit)
+                       : expand_call(current, entry.name, std::get<MacroDef::FunctionLike>(entry.def.form), next,
+                                     limit, args, scratch);
             if (outcome == Outcome::too_long) return previous;
             if (outcome == Outcome::replaced) {
                 current.swap(next);
-                shapes.scan(current);
+                if (object) {
+                    shapes.add(entry.body_words);
+                } else {
+                    shapes.clear();
+                    shapes.add_words(current);
+                }
                 changed = true;
             }
         }

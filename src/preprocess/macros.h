@@ -54,6 +54,28 @@ std::vector<std::string> split_params(std::string_view inner);
 std::optional<std::string> replace_identifier(std::string_view text, std::string_view name,
                                               std::string_view replacement);
 
+// A hash of a word's first byte, last byte and length: its shape. The
+// filters over words keep its high bits.
+std::uint32_t word_shape(std::string_view word) noexcept;
+
+// The shapes of the words (maximal runs of identifier bytes) of a text, in
+// 1024 bits: a clear bit proves that no word of that shape occurs.
+class WordShapes {
+public:
+    void clear() noexcept { bits_.fill(0); }
+    void add_words(std::string_view text) noexcept;
+    void add(const WordShapes& other) noexcept {
+        for (std::size_t i = 0; i < bits_.size(); ++i) bits_[i] |= other.bits_[i];
+    }
+    bool may_hold(std::uint32_t shape) const noexcept {
+        const std::uint32_t slot = shape >> (32 - 10);
+        return (bits_[slot / 64] >> (slot % 64)) & 1;
+    }
+
+private:
+    std::array<std::uint64_t, 16> bits_{};
+};
+
 // The macros of one run, by name. Besides the entries it keeps a small
 // filter over the names so that a line none of whose words is a macro name
 // is recognised with one scan and no lookup for most words.
@@ -65,8 +87,10 @@ public:
         // True when the name is made only of identifier bytes; such a name
         // can only match a whole word of a line.
         bool is_word = false;
-        // shape_hash of the name when is_word.
+        // word_shape of the name when is_word.
         std::uint32_t shape = 0;
+        // The words of an object-like macro's body.
+        WordShapes body_words;
     };
 
     bool empty() const noexcept { return entries_.empty(); }
@@ -84,10 +108,6 @@ public:
     // the line is the name of a macro and no macro with another kind of
     // name occurs in it.
     bool may_expand(std::string_view line) const;
-
-    // A hash of a word's first byte, last byte and length; the filters keep
-    // its high bits.
-    static std::uint32_t shape_hash(std::string_view word) noexcept;
 
 private:
     static constexpr std::size_t kFilterBits = 1u << 14;

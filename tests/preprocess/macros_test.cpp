@@ -121,6 +121,7 @@ TEST(ExpandLine, ObjectAndFunctionLikeMacros) {
         {{"A 1"}, "  let x = A + xA + A_ + A;  ", "  let x = 1 + xA + A_ + 1;  "},
         {{"A 1"}, "let y = A; // A", "let y = 1; // 1"},
         {{"A B", "B 2"}, "A", "2"},                       // rescanned until nothing changes
+        {{"A X", "A Y", "Y 5"}, "A", "5"},                // the redefined body is the one scanned
         {{"F() body"}, "F()", "body"},
         {{"F() body"}, "F( \t )", "body"},
         {{"F() body"}, "F (x)", "F (x)"},                // a blank before "(" is no call
