@@ -39,6 +39,9 @@ public:
     // The exit status once the child has ended within `timeout`.
     virtual std::optional<int> wait(std::chrono::milliseconds timeout) = 0;
     virtual void kill() = 0;
+
+    // The child's resident memory in bytes, where the platform tells it.
+    virtual std::optional<std::size_t> resident_bytes() const = 0;
 };
 
 // Starts the child, or gives nothing (with `error` set) when it cannot.

@@ -67,6 +67,7 @@ public:
 
     void close_stdin();
     // The exit status once the server ended within `timeout`.
+    std::optional<std::size_t> resident_bytes() const { return child_ ? child_->resident_bytes() : std::nullopt; }
     std::optional<int> wait_exit(std::chrono::milliseconds timeout = 20s);
     // Everything read from standard output that was not consumed as a
     // message, and all of standard error so far.

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <map>
 #include <thread>
 
@@ -71,6 +73,16 @@ public:
 
     void kill() override {
         if (!status_) ::kill(pid_, SIGKILL);
+    }
+
+    std::optional<std::size_t> resident_bytes() const override {
+        // Linux: "VmRSS:    1234 kB" in /proc/<pid>/status.
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+        }
+        return std::nullopt;
     }
 
 private:
