@@ -87,16 +87,19 @@ TypeHandle TypeArena::cached(TypeHandle& slot, Type type) {
 }
 
 TypeHandle TypeArena::scalar(Scalar s) {
-    return cached(scalar_slots_[scalar_slot(s)], Type{std::nullopt, ScalarType{s}});
+    TypeHandle& slot = scalar_slots_[scalar_slot(s)];
+    return slot != kEmptySlot ? slot : cached(slot, Type{std::nullopt, ScalarType{s}});
 }
 TypeHandle TypeArena::vector(std::uint8_t size, Scalar s) {
     if (size < 2 || size > 4) return intern(Type{std::nullopt, VectorType{size, s}});
-    return cached(vector_slots_[size - 2][scalar_slot(s)], Type{std::nullopt, VectorType{size, s}});
+    TypeHandle& slot = vector_slots_[size - 2][scalar_slot(s)];
+    return slot != kEmptySlot ? slot : cached(slot, Type{std::nullopt, VectorType{size, s}});
 }
 TypeHandle TypeArena::matrix(std::uint8_t columns, std::uint8_t rows, Scalar s) {
     if (columns < 2 || columns > 4 || rows < 2 || rows > 4)
         return intern(Type{std::nullopt, MatrixType{columns, rows, s}});
-    return cached(matrix_slots_[columns - 2][rows - 2][scalar_slot(s)], Type{std::nullopt, MatrixType{columns, rows, s}});
+    TypeHandle& slot = matrix_slots_[columns - 2][rows - 2][scalar_slot(s)];
+    return slot != kEmptySlot ? slot : cached(slot, Type{std::nullopt, MatrixType{columns, rows, s}});
 }
 TypeHandle TypeArena::atomic(Scalar s) { return intern(Type{std::nullopt, AtomicType{s}}); }
 TypeHandle TypeArena::pointer(TypeHandle store, AddressSpace space, AccessMode access) {
