@@ -10,15 +10,12 @@
 #include <fmt/format.h>
 
 #include "wgsl/builtins/builtin_function.h"
+#include "wgsl/validator/behavior.h"
 #include "wgsl/validator/context.h"
 #include "wgsl/validator/walk.h"
 
 namespace trovik::wgsl::validation {
 namespace {
-
-// A behavior: the set of ways control can leave a statement.
-using Behavior = std::uint8_t;
-constexpr Behavior kNext = 1, kReturn = 2, kBreak = 4, kContinue = 8;
 
 enum class Construct : std::uint8_t { Loop, Switch, Continuing };
 
