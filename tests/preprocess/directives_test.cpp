@@ -85,6 +85,8 @@ TEST(DirectiveLoop, EmittedText) {
         {"configured define expands", "#ifdef X\nX + 1\n#endif", "1 + 1", {{"X", "1"}}},
         {"expanded text is no directive", "#define H #define Q 1\nH\nQ", "#define Q 1\nQ"},
         {"double hash and lone hash are text", "##ifdef X\n# \n#", "##ifdef X\n# \n#"},
+        {"include glued to its argument is text", "#include\"a.wgsl\"\n#include<lib/a.wgsl>",
+         "#include\"a.wgsl\"\n#include<lib/a.wgsl>"},
         {"malformed UTF-8 passes through", "\xFF\xC3 x\n#define A 1\n\xE2\x80 A\xE2", "\xFF\xC3 x\n\xE2\x80 1\xE2"},
         {"directive arguments are not expanded", "#define X Y\n#ifdef X\na\n#endif\n#ifdef Y\nb\n#endif", "a"},
     };
