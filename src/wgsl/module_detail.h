@@ -68,6 +68,12 @@ struct ModuleDetail {
     std::vector<TypeHandle> templated_ident_types;  // type named by a TemplatedIdent used as a type, or kNoType
     std::deque<ConstantValue> constants;            // values of constant expressions
     std::vector<ModuleListEntry> declarations;      // parallel to tree.decls
+    // What a use of a declared name gives: for module-scope var, const and
+    // override (parallel to tree.decls) and for function-scope var, let and
+    // const statements (parallel to tree.statements); type == kNoType for
+    // other declarations and statements.
+    std::vector<ExpressionInfo> global_uses;
+    std::vector<ExpressionInfo> local_uses;
 
     const ConstantValue* constant_of(ExprId id) const {
         const ExpressionInfo& info = expressions[static_cast<std::uint32_t>(id)];

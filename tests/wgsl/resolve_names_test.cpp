@@ -6,6 +6,7 @@
 #include "resolve_test_support.h"
 #include "wgsl/module_detail.h"
 #include "wgsl/syntax_tree.h"
+#include "wgsl/types.h"
 
 namespace trovik::wgsl {
 namespace {
@@ -110,6 +111,26 @@ TEST(ResolveNames, IdentifiersRecordTheirDeclarations) {
     EXPECT_EQ(kind_of("v"), ResolutionKind::Local);
     EXPECT_EQ(kind_of("max"), ResolutionKind::BuiltinFunction);
     EXPECT_EQ(kind_of("i32"), ResolutionKind::PredeclaredType);
+
+    // The local `var v` is a reference to an i32 in function memory.
+    for (std::size_t i = 0; i < tree.templated_idents.size(); ++i) {
+        if (detail.identifiers[i].kind != ResolutionKind::Local) continue;
+        const ExpressionInfo& use = detail.local_uses[detail.identifiers[i].index];
+        ASSERT_TRUE(use.type.is_reference());
+        EXPECT_EQ(use.type.reference->space, AddressSpace::Function);
+        EXPECT_EQ(type_text(module->types, use.type.type), "i32");
+    }
+}
+
+// Module-scope ordering is iterative: a long chain of declarations written
+// in reverse order resolves.
+TEST(ResolveNames, LongDeclarationChainInReverseOrder) {
+    std::string source;
+    constexpr int kCount = 20000;
+    for (int i = kCount; i > 0; --i) source += "const c" + std::to_string(i) + " = c" + std::to_string(i - 1) + " + 1;\n";
+    source += "const c0 = 0;\nconst_assert c" + std::to_string(kCount) + " == " + std::to_string(kCount) + ";\n";
+    std::string message;
+    EXPECT_EQ(error_line(source, &message), std::nullopt) << message;
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ bool Resolver::resolve_local_var(StmtId id, const VarDecl& decl) {
     use.stage = EvaluationStage::Runtime;
     if (!declare_local(decl.name, Resolution{ResolutionKind::Local, static_cast<std::uint32_t>(id), 0}, use))
         return false;
+    detail_->local_uses[static_cast<std::uint32_t>(id)] = use;
     current_function_->local_variables.push_back(LocalVariable{std::string(tree_.text(decl.name)), *type, span});
     return true;
 }
@@ -107,6 +108,7 @@ bool Resolver::resolve_local_value(StmtId id, const ValueDecl& decl) {
         use.type = ExpressionType{converted->type, std::nullopt};
         use.stage = EvaluationStage::Runtime;
     }
+    detail_->local_uses[static_cast<std::uint32_t>(id)] = use;
     return declare_local(decl.name, Resolution{ResolutionKind::Local, static_cast<std::uint32_t>(id), 0}, use);
 }
 

@@ -119,12 +119,13 @@ bool contains_atomic(const TypeArena& arena, TypeHandle t) {
 }  // namespace
 
 Resolver::Resolver(SyntaxTree tree)
-    : detail_(std::make_shared<ModuleDetail>(ModuleDetail{std::move(tree), {}, {}, {}, {}, {}})),
+    : detail_(std::make_shared<ModuleDetail>(ModuleDetail{std::move(tree), {}, {}, {}, {}, {}, {}, {}})),
       tree_(detail_->tree) {
     detail_->expressions.resize(tree_.expressions.size());
     detail_->identifiers.resize(tree_.templated_idents.size());
     detail_->templated_ident_types.assign(tree_.templated_idents.size(), kNoType);
     detail_->declarations.resize(tree_.decls.size());
+    detail_->local_uses.resize(tree_.statements.size());
     vector_component_.assign(tree_.expressions.size(), false);
     global_info_.resize(tree_.decls.size());
     calls_.resize(tree_.decls.size());
@@ -635,6 +636,10 @@ std::expected<Module, ParseError> Resolver::run() {
     for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i)
         if (auto* f = std::get_if<FunctionDecl>(&tree_.decls[i].node)) ok = resolve_function_body(i, *f);
     if (ok) ok = check_recursion();
+    if (ok) {
+        detail_->global_uses.reserve(global_info_.size());
+        for (const GlobalInfo& g : global_info_) detail_->global_uses.push_back(g.use);
+    }
     if (!ok) {
         if (!error_) error_ = ParseError{"resolution failed", {}, {}};
         return std::unexpected(std::move(*error_));
