@@ -73,9 +73,10 @@ Response dispatch_request(const Workspace& w, Request request) {
     return make_error_response(std::move(request.id), error_code::kMethodNotFound, "method not found");
 }
 
-// Tries one method of the notification table: false when the method
-// differs (the notification comes back through `notification`), true when
-// it matched; params that do not decode drop it with a warning.
+// Tries one method of the notification table: nothing when the method
+// differs (the notification comes back through `notification`), otherwise
+// the outcome of its effect; params that do not decode drop it with a
+// warning.
 template <typename Params, typename Effect>
 std::optional<std::expected<void, ServerError>> try_notification(Notification& notification, std::string_view method,
                                                                  Effect&& effect) {
