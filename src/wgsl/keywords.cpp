@@ -1,6 +1,6 @@
 #include "wgsl/keywords.h"
 
-#include <vector>
+#include <cstdint>
 
 namespace trovik::wgsl {
 namespace {
@@ -63,28 +63,47 @@ constexpr std::string_view kReserved[] = {
     "writeonly", "yield",
 };
 
-// Both word lists bucketed by first character and length, so that a lookup
-// compares against a handful of candidates at most.
+// Both word lists in one open-addressing hash table. The hash reads only
+// the length and three characters, so a lookup costs a few instructions and
+// at most a couple of string compares.
+constexpr std::size_t kTableSize = 1024;  // power of two, well above the 172 words
+
+constexpr std::size_t word_hash(std::string_view w) {
+    const auto c = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(w[i])); };
+    return (w.size() * 0x9E37u + c(0) * 0x3B1u + c(w.size() - 1) * 0x7Fu + c(w.size() / 2) * 0x1Fu) & (kTableSize - 1);
+}
+
 struct WordIndex {
     struct Entry {
-        std::string_view word;
-        bool reserved;
-        TokenKind kind;
+        std::string_view word;  // empty: free slot
+        bool reserved = false;
+        TokenKind kind = TokenKind::Ident;
     };
-    std::vector<Entry> buckets[128];
+    Entry slots[kTableSize];
+    // Bit `c` of lengths[len] is set when some listed word of length `len`
+    // starts with a character whose low 6 bits are `c`: most identifiers
+    // are ruled out by this test alone.
+    std::uint64_t lengths[32] = {};
 
     WordIndex() {
         for (const KeywordEntry& k : kKeywords) add({k.word, false, k.kind});
         for (std::string_view r : kReserved) add({r, true, TokenKind::Ident});
     }
-    void add(const Entry& e) { buckets[static_cast<unsigned char>(e.word[0]) & 0x7F].push_back(e); }
+    void add(const Entry& e) {
+        lengths[e.word.size()] |= std::uint64_t{1} << (static_cast<unsigned char>(e.word[0]) & 63);
+        std::size_t i = word_hash(e.word);
+        while (!slots[i].word.empty()) i = (i + 1) & (kTableSize - 1);
+        slots[i] = e;
+    }
 
     const Entry* find(std::string_view word) const {
-        if (word.empty() || static_cast<unsigned char>(word[0]) >= 0x80) return nullptr;
-        for (const Entry& e : buckets[static_cast<unsigned char>(word[0])]) {
-            if (e.word.size() == word.size() && e.word == word) return &e;
+        if (word.size() < 2 || word.size() >= 32) return nullptr;  // every listed word has 2 to 31 characters
+        if (!(lengths[word.size()] >> (static_cast<unsigned char>(word[0]) & 63) & 1)) return nullptr;
+        for (std::size_t i = word_hash(word);; i = (i + 1) & (kTableSize - 1)) {
+            const Entry& e = slots[i];
+            if (e.word.empty()) return nullptr;
+            if (e.word == word) return &e;
         }
-        return nullptr;
     }
 };
 

@@ -17,7 +17,22 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool is_ascii_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_ascii_ident_continue(char c) { return is_ascii_ident_start(c) || is_digit(c); }
+
+struct AsciiClassTable {
+    bool ident_continue[256] = {};
+    bool space[256] = {};
+    constexpr AsciiClassTable() {
+        for (int c = 0; c < 128; ++c) {
+            ident_continue[c] =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            space[c] = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+        }
+    }
+};
+constexpr AsciiClassTable kAscii;
+
+bool is_ascii_ident_continue(char c) { return kAscii.ident_continue[static_cast<unsigned char>(c)]; }
+bool is_ascii_space(char c) { return kAscii.space[static_cast<unsigned char>(c)]; }
 
 // Non-ASCII blankspace: U+0085, U+200E, U+200F, U+2028, U+2029.
 bool is_unicode_blankspace(char32_t c) {
@@ -38,13 +53,25 @@ public:
     Lexer(std::string_view src, const ParseOptions& options) : src_(src), options_(options) {}
 
     std::expected<LexedSource, ParseError> run() {
-        out_.tokens.reserve(src_.size() / 3 + 16);
+        // Tokens are written into a buffer grown ahead in chunks, which keeps
+        // the per-token append to a store and an increment.
+        out_.tokens.resize(src_.size() / 3 + 64);
         const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
+        const char* data = src_.data();
+        capacity_ = out_.tokens.size();
         while (pos_ < n) {
+            std::uint32_t p = pos_;
+            while (p < n && is_ascii_space(data[p])) ++p;
+            pos_ = p;
+            if (p == n) break;
+            if (count_ + 4 > capacity_) {
+                out_.tokens.resize(capacity_ * 2);
+                capacity_ = out_.tokens.size();
+            }
             if (!step()) return std::unexpected(std::move(error_));
         }
+        out_.tokens.resize(count_);
         out_.tokens.push_back(Token{TokenKind::EndOfFile, 0, n, n});
-        resolve_template_lists(out_.tokens);
         return std::move(out_);
     }
 
@@ -64,7 +91,7 @@ private:
     }
 
     void push(TokenKind kind, std::uint32_t start, std::uint32_t end, std::uint8_t flags = 0) {
-        out_.tokens.push_back(Token{kind, flags, start, end});
+        out_.tokens[count_++] = Token{kind, flags, start, end};
     }
 
     // Lexes one token, comment or run of blankspace.
@@ -80,49 +107,73 @@ private:
         case '/':
             if (at(pos_ + 1) == '/') return line_comment();
             if (at(pos_ + 1) == '*') return block_comment();
-            if (at(pos_ + 1) == '=') return punct(TokenKind::SlashEqual, 2);
+            if (at(pos_ + 1) == '=') return assign_op(TokenKind::SlashEqual);
             return punct(TokenKind::Slash, 1);
         case '&':
-            if (at(pos_ + 1) == '&') return punct(TokenKind::AndAnd, 2);
-            if (at(pos_ + 1) == '=') return punct(TokenKind::AndEqual, 2);
+            if (at(pos_ + 1) == '&') {
+                templates_.logical_operator();
+                return punct(TokenKind::AndAnd, 2);
+            }
+            if (at(pos_ + 1) == '=') return assign_op(TokenKind::AndEqual);
             return punct(TokenKind::And, 1);
         case '|':
-            if (at(pos_ + 1) == '|') return punct(TokenKind::OrOr, 2);
-            if (at(pos_ + 1) == '=') return punct(TokenKind::OrEqual, 2);
+            if (at(pos_ + 1) == '|') {
+                templates_.logical_operator();
+                return punct(TokenKind::OrOr, 2);
+            }
+            if (at(pos_ + 1) == '=') return assign_op(TokenKind::OrEqual);
             return punct(TokenKind::Or, 1);
         case '^':
-            if (at(pos_ + 1) == '=') return punct(TokenKind::XorEqual, 2);
+            if (at(pos_ + 1) == '=') return assign_op(TokenKind::XorEqual);
             return punct(TokenKind::Xor, 1);
         case '+':
             if (at(pos_ + 1) == '+') return punct(TokenKind::PlusPlus, 2);
-            if (at(pos_ + 1) == '=') return punct(TokenKind::PlusEqual, 2);
+            if (at(pos_ + 1) == '=') return assign_op(TokenKind::PlusEqual);
             return punct(TokenKind::Plus, 1);
         case '-':
             if (at(pos_ + 1) == '-') return punct(TokenKind::MinusMinus, 2);
-            if (at(pos_ + 1) == '=') return punct(TokenKind::MinusEqual, 2);
-            return punct(TokenKind::Minus, 1);  // '->' is joined after template discovery
+            if (at(pos_ + 1) == '=') return assign_op(TokenKind::MinusEqual);
+            // In `->` the '>' may still close a template list.
+            if (at(pos_ + 1) == '>' && !templates_.would_close()) return punct(TokenKind::Arrow, 2);
+            return punct(TokenKind::Minus, 1);
         case '*':
-            if (at(pos_ + 1) == '=') return punct(TokenKind::StarEqual, 2);
+            if (at(pos_ + 1) == '=') return assign_op(TokenKind::StarEqual);
             return punct(TokenKind::Star, 1);
         case '%':
-            if (at(pos_ + 1) == '=') return punct(TokenKind::PercentEqual, 2);
+            if (at(pos_ + 1) == '=') return assign_op(TokenKind::PercentEqual);
             return punct(TokenKind::Percent, 1);
-        // '<', '>', '=' and '!' stay single characters until template lists
-        // are known.
-        case '<': return punct(TokenKind::Less, 1);
-        case '>': return punct(TokenKind::Greater, 1);
-        case '=': return punct(TokenKind::Equal, 1);
-        case '!': return punct(TokenKind::Bang, 1);
+        case '<': return less_than();
+        case '>': return greater_than();
+        case '=':
+            if (at(pos_ + 1) == '=') return punct(TokenKind::EqualEqual, 2);
+            return assign_op(TokenKind::Equal, 1);
+        case '!':
+            if (at(pos_ + 1) == '=') return punct(TokenKind::NotEqual, 2);
+            return punct(TokenKind::Bang, 1);
         case '@': return punct(TokenKind::At, 1);
-        case '[': return punct(TokenKind::BracketLeft, 1);
-        case ']': return punct(TokenKind::BracketRight, 1);
-        case '{': return punct(TokenKind::BraceLeft, 1);
+        case '[':
+            templates_.open_bracket();
+            return punct(TokenKind::BracketLeft, 1);
+        case '(':
+            templates_.open_bracket();
+            return punct(TokenKind::ParenLeft, 1);
+        case ']':
+            templates_.close_bracket();
+            return punct(TokenKind::BracketRight, 1);
+        case ')':
+            templates_.close_bracket();
+            return punct(TokenKind::ParenRight, 1);
+        case '{':
+            templates_.clear();
+            return punct(TokenKind::BraceLeft, 1);
+        case ':':
+            templates_.clear();
+            return punct(TokenKind::Colon, 1);
+        case ';':
+            templates_.clear();
+            return punct(TokenKind::Semicolon, 1);
         case '}': return punct(TokenKind::BraceRight, 1);
-        case '(': return punct(TokenKind::ParenLeft, 1);
-        case ')': return punct(TokenKind::ParenRight, 1);
-        case ':': return punct(TokenKind::Colon, 1);
         case ',': return punct(TokenKind::Comma, 1);
-        case ';': return punct(TokenKind::Semicolon, 1);
         case '~': return punct(TokenKind::Tilde, 1);
         case '.':
             if (is_digit(at(pos_ + 1))) return number();
@@ -151,6 +202,49 @@ private:
         push(kind, pos_, pos_ + length);
         pos_ += length;
         return true;
+    }
+
+    // '=' and the compound assignments: no template list spans them.
+    bool assign_op(TokenKind kind, std::uint32_t length = 2) {
+        templates_.clear();
+        return punct(kind, length);
+    }
+
+    bool after_word() const {
+        if (count_ == 0) return false;
+        const TokenKind k = out_.tokens[count_ - 1].kind;
+        return k == TokenKind::Ident || is_keyword(k);
+    }
+
+    bool less_than() {
+        const char next = at(pos_ + 1);
+        if (next == '<') {
+            if (at(pos_ + 2) == '=') return assign_op(TokenKind::ShiftLeftEqual, 3);
+            return punct(TokenKind::ShiftLeft, 2);
+        }
+        if (next == '=') {
+            // After a word `<=` is a comparison; elsewhere the '<' is an
+            // operator and the '=' counts as an assignment.
+            if (!after_word()) templates_.clear();
+            return punct(TokenKind::LessEqual, 2);
+        }
+        if (after_word()) templates_.candidate(count_);
+        return punct(TokenKind::Less, 1);
+    }
+
+    bool greater_than() {
+        std::size_t start = 0;
+        if (templates_.close(start)) {
+            out_.tokens[start].kind = TokenKind::TemplateArgsStart;
+            return punct(TokenKind::TemplateArgsEnd, 1);
+        }
+        // Not a template-list end, so neither is a '>' right after it.
+        if (at(pos_ + 1) == '>') {
+            if (at(pos_ + 2) == '=') return assign_op(TokenKind::ShiftRightEqual, 3);
+            return punct(TokenKind::ShiftRight, 2);
+        }
+        if (at(pos_ + 1) == '=') return punct(TokenKind::GreaterEqual, 2);
+        return punct(TokenKind::Greater, 1);
     }
 
     bool line_comment() {
@@ -219,6 +313,10 @@ private:
     // Advances past identifier-continue characters from `pos_`.
     bool skip_ident_continue() {
         const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
+        const char* data = src_.data();
+        std::uint32_t p = pos_;  // a local: stores through `data` cannot alias it
+        while (p < n && is_ascii_ident_continue(data[p])) ++p;
+        pos_ = p;
         while (pos_ < n) {
             const char c = src_[pos_];
             if (is_ascii_ident_continue(c)) {
@@ -236,15 +334,21 @@ private:
 
     bool word() {
         const std::uint32_t start = pos_;
-        if (static_cast<unsigned char>(src_[pos_]) < 0x80) {
-            ++pos_;
+        const char* data = src_.data();
+        if (static_cast<unsigned char>(data[pos_]) < 0x80) {
+            std::uint32_t p = pos_ + 1;
+            const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
+            while (p < n && is_ascii_ident_continue(data[p])) ++p;
+            pos_ = p;
+            // Non-ASCII characters may continue the word.
+            if (p < n && static_cast<unsigned char>(data[p]) >= 0x80 && !skip_ident_continue()) return false;
         } else {
-            pos_ += decode_utf8(src_, pos_).length;  // already validated by the caller
+            pos_ += decode_utf8(src_, pos_).length;  // validated by the caller
+            if (!skip_ident_continue()) return false;
         }
-        if (!skip_ident_continue()) return false;
-        const std::string_view text = src_.substr(start, pos_ - start);
-        if (text == "_") {
-            push(TokenKind::Underscore, start, pos_);
+        const std::string_view text(data + start, pos_ - start);
+        if (text.size() == 1) {
+            push(text[0] == '_' ? TokenKind::Underscore : TokenKind::Ident, start, pos_);
             return true;
         }
         TokenKind keyword = TokenKind::Ident;
@@ -257,7 +361,7 @@ private:
             return fail(fmt::format("'{}' is a reserved word and cannot be used as a name", text), start, pos_,
                         "reserved word");
         }
-        if (text.size() >= 2 && text[0] == '_' && text[1] == '_') {
+        if (text[0] == '_' && text[1] == '_') {
             return fail(fmt::format("identifier '{}' starts with '__', which is not allowed", text), start, pos_,
                         "identifiers must not start with '__'");
         }
@@ -370,6 +474,9 @@ private:
     const ParseOptions& options_;
     std::uint32_t pos_ = 0;
     LexedSource out_;
+    std::size_t count_ = 0;     // tokens written to out_.tokens
+    std::size_t capacity_ = 0;  // out_.tokens.size()
+    TemplateListTracker templates_;
     ParseError error_;
 };
 

@@ -15,14 +15,15 @@ namespace detail {
 
 Parser::Parser(SyntaxTree& tree, std::vector<Token> tokens, const ParseOptions& options)
     : tree_(tree), tokens_(std::move(tokens)), options_(options) {
-    // Rough sizes from the token count keep reallocations rare.
+    // Sizes from the token count (typical shaders have about one expression
+    // per three tokens) keep reallocations rare without much slack.
     const std::size_t n = tokens_.size();
-    tree_.expressions.reserve(n / 2);
-    expr_depth_.reserve(n / 2);
-    tree_.statements.reserve(n / 8);
+    tree_.expressions.reserve(n * 3 / 8);
+    expr_depth_.reserve(n * 3 / 8);
+    tree_.statements.reserve(n / 14);
     tree_.templated_idents.reserve(n / 4);
-    tree_.expr_lists.reserve(n / 6);
-    tree_.stmt_lists.reserve(n / 8);
+    tree_.expr_lists.reserve(n / 7);
+    tree_.stmt_lists.reserve(n / 18);
 }
 
 std::string Parser::found_text(const Token& t) const {
@@ -69,16 +70,11 @@ Span Parser::split_token(TokenKind rest) {
     return first;
 }
 
-bool Parser::enter_nesting(Span where) {
-    if (failed_) return false;
-    if (nesting_ >= kMaxNestingDepth) {
-        fail(where, fmt::format("nesting is too deep: more than {} levels of nested expressions, blocks or brackets",
-                                kMaxNestingDepth),
-             "nested too deeply");
-        return false;
-    }
-    ++nesting_;
-    return true;
+void Parser::fail_nesting(Span where) {
+    fail(where,
+         fmt::format("nesting is too deep: more than {} levels of nested expressions, blocks or brackets",
+                     kMaxNestingDepth),
+         "nested too deeply");
 }
 
 ExprId Parser::add_expr(ExpressionNode node, Span span, std::uint32_t depth) {
@@ -128,15 +124,6 @@ ListRange<Comment> Parser::docs_before(std::uint32_t start) const {
 
 }  // namespace detail
 
-namespace {
-
-template <class T>
-void shrink(std::vector<T>& v) {
-    v.shrink_to_fit();
-}
-
-}  // namespace
-
 std::expected<SyntaxTree, ParseError> parse_syntax(std::string_view source, const ParseOptions& options) {
     auto lexed = lex(source, options);
     if (!lexed) return std::unexpected(std::move(lexed.error()));
@@ -145,11 +132,6 @@ std::expected<SyntaxTree, ParseError> parse_syntax(std::string_view source, cons
     tree.comments = std::move(lexed->comments);
     detail::Parser parser(tree, std::move(lexed->tokens), options);
     if (!parser.parse_translation_unit()) return std::unexpected(parser.take_error());
-    shrink(tree.expressions);
-    shrink(tree.statements);
-    shrink(tree.templated_idents);
-    shrink(tree.expr_lists);
-    shrink(tree.stmt_lists);
     return tree;
 }
 

@@ -62,7 +62,16 @@ private:
     void fail_expected(std::string_view what);
 
     // --- nesting limits
-    bool enter_nesting(Span where);
+    bool enter_nesting(Span where) {
+        if (failed_) return false;
+        if (nesting_ >= kMaxNestingDepth) {
+            fail_nesting(where);
+            return false;
+        }
+        ++nesting_;
+        return true;
+    }
+    void fail_nesting(Span where);
     void leave_nesting() { --nesting_; }
     struct NestingGuard {
         Parser& p;

@@ -60,6 +60,11 @@ TEST(Lexer, TemplateListDiscovery) {
         {"a < /* c */ b > c", "a <T b T> c"},
         {"a< <b>", "a <T < b T>"},
         {"fn f() -> vec4<f32>", "fn f ( ) -> vec4 <T f32 T>"},
+        {"a<b->c", "a <T b - T> c"},
+        {"f<a <= b, c>", "f <T a <= b , c T>"},
+        {"f<(a) <= b, c>", "f < ( a ) <= b , c >"},  // this '<=' counts as '<' then an assignment
+        {"a<b>>=c", "a <T b T> >= c"},
+        {"x<y>=z", "x <T y T> = z"},
         {"1.0f<a>2", "1.0f < a > 2"},
         {"x--; y++; z -= 1; w+= 2; !a", "x -- ; y ++ ; z -= 1 ; w += 2 ; ! a"},
     };
