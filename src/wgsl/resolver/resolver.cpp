@@ -163,6 +163,7 @@ bool Resolver::collect_globals() {
         const GlobalDecl& decl = tree_.decls[i];
         Ident name = decl_name(decl);
         if (!name.empty()) {
+            global_classes_[name_class(tree_.text(name))] = true;
             auto [it, inserted] = globals_.try_emplace(tree_.text(name), i);
             if (!inserted) return fail(name.span, fmt::format("redeclaration of '{}'", tree_.text(name)));
         }
@@ -216,10 +217,9 @@ bool Resolver::order_globals(std::vector<std::uint32_t>& order) {
     for (std::uint32_t i = 0; i < n; ++i) {
         if (std::holds_alternative<FunctionDecl>(tree_.decls[i].node)) continue;
         for (auto& [name, span] : global_refs(tree_, tree_.decls[i])) {
-            auto it = globals_.find(name);
-            if (it == globals_.end()) continue;
-            if (std::holds_alternative<FunctionDecl>(tree_.decls[it->second].node)) continue;
-            deps[i].emplace_back(it->second, span);
+            auto global = find_global(name);
+            if (!global || std::holds_alternative<FunctionDecl>(tree_.decls[*global].node)) continue;
+            deps[i].emplace_back(*global, span);
         }
     }
     enum : std::uint8_t { kNew, kOnStack, kDone };
@@ -612,6 +612,7 @@ bool Resolver::check_recursion() {
 }
 
 std::optional<std::uint32_t> Resolver::find_global(std::string_view name) const {
+    if (!global_classes_[name_class(name)]) return std::nullopt;
     auto it = globals_.find(name);
     if (it == globals_.end()) return std::nullopt;
     return it->second;

@@ -133,6 +133,12 @@ public:
         bool signature_done = false;
     };
     std::unordered_map<std::string_view, std::uint32_t> globals_;
+    // One bit per (length, first byte) class of the global names: most
+    // lookups (built-in functions, predeclared types) skip the hash table.
+    static std::size_t name_class(std::string_view name) {
+        return (name.size() & 31) * 64 + (static_cast<unsigned char>(name.empty() ? 0 : name[0]) & 63);
+    }
+    std::vector<bool> global_classes_ = std::vector<bool>(32 * 64, false);
     std::vector<GlobalInfo> global_info_;
 
     std::vector<LocalName> locals_;
