@@ -132,7 +132,10 @@ Resolver::Resolver(SyntaxTree tree)
 }
 
 bool Resolver::fail(Span span, std::string message) {
-    if (!error_) error_ = ParseError{std::move(message), {Label{span, ""}}, {}};
+    if (!error_) {
+        Label label{span, message};
+        error_ = ParseError{std::move(message), {std::move(label)}, {}};
+    }
     return false;
 }
 
