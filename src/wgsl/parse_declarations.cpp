@@ -87,11 +87,12 @@ bool Parser::parse_global_decl() {
         VarDecl v;
         if (!parse_var_decl(v)) return false;
         v.attributes = attrs;
-        if (accept(TokenKind::Equal)) {
+        const bool has_initializer = accept(TokenKind::Equal);
+        if (has_initializer) {
             v.initializer = parse_expression();
             if (failed_) return false;
         }
-        if (!expect(TokenKind::Semicolon, "';'")) return false;
+        if (!expect(TokenKind::Semicolon, has_initializer ? "';'" : "'=' or ';'")) return false;
         decl.node = v;
         break;
     }

@@ -71,7 +71,10 @@ StmtId Parser::parse_statement() {
     case TokenKind::KwLet:
     case TokenKind::KwConst: {
         StmtId decl = parse_local_declaration();
-        if (failed_ || !expect(TokenKind::Semicolon, "';'")) return kNoStmt;
+        if (failed_) return kNoStmt;
+        const auto* var = std::get_if<VarStmt>(&tree_.stmt(decl).node);
+        const bool may_initialize = var != nullptr && !is_set(var->decl.initializer);
+        if (!expect(TokenKind::Semicolon, may_initialize ? "'=' or ';'" : "';'")) return kNoStmt;
         tree_.statements[static_cast<std::uint32_t>(decl)].span.end = prev_end_;
         return decl;
     }

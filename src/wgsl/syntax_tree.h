@@ -163,7 +163,7 @@ struct Expression {
 enum class AttributeKind : std::uint8_t {
     Align, Binding, BlendSrc, Builtin, Const, Diagnostic, Group, Id, Interpolate, Invariant,
     Location, MustUse, Size, WorkgroupSize, SubgroupSize, Vertex, Fragment, Compute,
-    Other,  // any other `@name(...)`; the resolver reports it
+    Other,  // not produced by the parser, which rejects unknown attribute names
 };
 
 // `(severity, rule)` or `(severity, prefix.rule)` of a diagnostic directive

@@ -84,6 +84,7 @@ TEST(ParseStatements, Errors) {
         {"@if a {}", "error: expected attribute name, found 'if'"},
         {"@diagnostic(off, x) let a = 1;", "error: expected 'if', 'switch', 'loop', 'for', 'while' or '{' after attributes, found 'let'"},
         {"x = 1", "error: expected ';', found '}'"},
+        {"var v: vec3<f32 = vec3(1.0);", "error: expected '=' or ';', found '<'"},
         {"f<i32>;", "error: expected '(', found ';'"},
         {"for (let i = 0; i < 1) {}", "error: expected ';', found ')'"},
     };
