@@ -4,6 +4,7 @@
 // overflow, integer division by zero and shifts out of range are errors;
 // concrete integer arithmetic wraps.
 
+#include <cstdint>
 #include <expected>
 #include <string>
 
@@ -47,7 +48,12 @@ std::expected<double, std::string> round_float(Scalar scalar, double x);
 // Scalar value accessors.
 inline std::int64_t as_int(const ConstantValue& v) {
     if (auto* i = std::get_if<std::int64_t>(&v.scalar)) return *i;
-    if (auto* d = std::get_if<double>(&v.scalar)) return static_cast<std::int64_t>(*d);
+    if (auto* d = std::get_if<double>(&v.scalar)) {
+        // Saturating: a double beyond the 64-bit range would be undefined to convert.
+        if (!(*d > -9.2e18)) return *d != *d ? 0 : INT64_MIN;
+        if (!(*d < 9.2e18)) return INT64_MAX;
+        return static_cast<std::int64_t>(*d);
+    }
     return std::get<bool>(v.scalar) ? 1 : 0;
 }
 inline double as_double(const ConstantValue& v) {
