@@ -2,6 +2,7 @@
 
 #include "lsp/completion.h"
 #include "lsp/folding.h"
+#include "lsp/formatting.h"
 #include "lsp/hover.h"
 #include "lsp/navigation.h"
 #include "lsp/semantic_tokens.h"
@@ -73,9 +74,8 @@ nlohmann::json answer_folding_ranges(const Workspace& workspace, const FoldingRa
     return to_json_array(folding_ranges(document->second));
 }
 
-nlohmann::json answer_formatting(const Workspace& /*workspace*/, const DocumentFormattingParams& /*params*/) {
-    // Formatting is not built yet: no edits.
-    return nlohmann::json::array();
+nlohmann::json answer_formatting(const Workspace& workspace, const DocumentFormattingParams& params) {
+    return to_json_array(format_document(workspace, params.text_document.uri.str()));
 }
 
 }  // namespace trovik::lsp
