@@ -212,7 +212,7 @@ ExprId Parser::parse_shift_rest(ExprId lhs, TokenKind& last_op) {
 // template lists) and every prefix operator passes through here, so this
 // guard bounds the recursion of the whole expression parser.
 ExprId Parser::parse_unary() {
-    NestingGuard guard(*this, span_of(cur()));
+    NestingGuard guard(*this, Nesting::Expression, span_of(cur()));
     if (!guard.ok) return kNoExpr;
     UnaryOp op;
     Span op_span = span_of(cur());
@@ -353,7 +353,7 @@ bool Parser::parse_call_args(ListRange<ExprId>& out) {
 // lhs_expression: `*` / `&` prefixes, then an identifier, a call or a
 // parenthesized lhs, then member accesses and indexing.
 ExprId Parser::parse_lhs_expression() {
-    NestingGuard guard(*this, span_of(cur()));
+    NestingGuard guard(*this, Nesting::Expression, span_of(cur()));
     if (!guard.ok) return kNoExpr;
     const Token t = cur();
     if (t.kind == TokenKind::Star || t.kind == TokenKind::And || t.kind == TokenKind::AndAnd) {

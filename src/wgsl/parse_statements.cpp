@@ -122,7 +122,7 @@ StmtId Parser::parse_compound_statement() {
 }
 
 StmtId Parser::parse_block(ListRange<Attribute> attributes, std::uint32_t start) {
-    NestingGuard guard(*this, span_of(cur()));
+    NestingGuard guard(*this, Nesting::Block, span_of(cur()));
     if (!guard.ok) return kNoStmt;
     advance();  // '{'
     const std::size_t base = stmt_scratch_.size();
@@ -155,7 +155,7 @@ StmtId Parser::parse_if(ListRange<Attribute> attributes, std::uint32_t start) {
     if (accept(TokenKind::KwElse)) {
         if (at(TokenKind::KwIf)) {
             // Each `else if` nests one level deeper in the tree.
-            NestingGuard guard(*this, span_of(cur()));
+            NestingGuard guard(*this, Nesting::Block, span_of(cur()));
             if (!guard.ok) return kNoStmt;
             s.else_branch = parse_if({}, cur().start);
         } else {
@@ -230,7 +230,7 @@ StmtId Parser::parse_loop(ListRange<Attribute> attributes, std::uint32_t start) 
     const std::uint32_t body_start = cur().start;
     const ListRange<Attribute> body_attrs = parse_attributes();
     if (failed_) return kNoStmt;
-    NestingGuard guard(*this, span_of(cur()));
+    NestingGuard guard(*this, Nesting::Block, span_of(cur()));
     if (!guard.ok || !expect(TokenKind::BraceLeft, "'{'")) return kNoStmt;
     const std::size_t base = stmt_scratch_.size();
     while (!at(TokenKind::BraceRight) && !failed_) {
@@ -266,7 +266,7 @@ StmtId Parser::parse_continuing() {
     const std::uint32_t body_start = cur().start;
     const ListRange<Attribute> attrs = parse_attributes();
     if (failed_) return kNoStmt;
-    NestingGuard guard(*this, span_of(cur()));
+    NestingGuard guard(*this, Nesting::Block, span_of(cur()));
     if (!guard.ok || !expect(TokenKind::BraceLeft, "'{'")) return kNoStmt;
     const std::size_t base = stmt_scratch_.size();
     while (!at(TokenKind::BraceRight) && !failed_) {

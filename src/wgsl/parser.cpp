@@ -70,11 +70,14 @@ Span Parser::split_token(TokenKind rest) {
     return first;
 }
 
-void Parser::fail_nesting(Span where) {
-    fail(where,
-         fmt::format("nesting is too deep: more than {} levels of nested expressions, blocks or brackets",
-                     kMaxNestingDepth),
-         "nested too deeply");
+void Parser::fail_nesting(Nesting what, Span where) {
+    if (what == Nesting::Expression) {
+        fail(where, fmt::format("expression is nested too deeply: more than {} levels", kMaxNestingDepth),
+             "nested too deeply");
+    } else {
+        fail(where, fmt::format("blocks are nested too deeply: more than {} levels", kMaxNestingDepth),
+             "nested too deeply");
+    }
 }
 
 ExprId Parser::add_expr(ExpressionNode node, Span span, std::uint32_t depth) {

@@ -11,8 +11,9 @@
 
 namespace trovik::wgsl {
 
-// Nesting bound for expressions, blocks, template lists and brackets. Deeper
-// input is a parse error, never a stack overflow.
+// Nesting bound, applied to expressions (with their brackets and template
+// lists) and to statement blocks, each on its own. Deeper input is a parse
+// error, never a stack overflow.
 inline constexpr int kMaxNestingDepth = 255;
 
 // Parses `source` (UTF-8). The tree owns a copy of the text.

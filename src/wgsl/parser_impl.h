@@ -61,24 +61,28 @@ private:
     void fail(Span span, std::string message, std::string label, std::string note = {});
     void fail_expected(std::string_view what);
 
-    // --- nesting limits
-    bool enter_nesting(Span where) {
+    // --- nesting limits: expressions (and the brackets and template lists
+    // in them) and statement blocks are bounded separately.
+    enum class Nesting { Expression, Block };
+    bool enter_nesting(Nesting what, Span where) {
         if (failed_) return false;
-        if (nesting_ >= kMaxNestingDepth) {
-            fail_nesting(where);
+        int& depth = what == Nesting::Expression ? expr_nesting_ : block_nesting_;
+        if (depth >= kMaxNestingDepth) {
+            fail_nesting(what, where);
             return false;
         }
-        ++nesting_;
+        ++depth;
         return true;
     }
-    void fail_nesting(Span where);
-    void leave_nesting() { --nesting_; }
+    void fail_nesting(Nesting what, Span where);
     struct NestingGuard {
         Parser& p;
+        Nesting what;
         bool ok;
-        NestingGuard(Parser& parser, Span where) : p(parser), ok(parser.enter_nesting(where)) {}
+        NestingGuard(Parser& parser, Nesting kind, Span where)
+            : p(parser), what(kind), ok(parser.enter_nesting(kind, where)) {}
         ~NestingGuard() {
-            if (ok) p.leave_nesting();
+            if (ok) --(what == Nesting::Expression ? p.expr_nesting_ : p.block_nesting_);
         }
     };
 
@@ -149,7 +153,8 @@ private:
     const ParseOptions& options_;
     std::size_t pos_ = 0;
     std::uint32_t prev_end_ = 0;  // end of the last consumed token
-    int nesting_ = 0;
+    int expr_nesting_ = 0;
+    int block_nesting_ = 0;
 
     bool failed_ = false;
     ParseError error_;

@@ -61,6 +61,10 @@ TEST(ParseLimits, NestingBelowTheLimitParses) {
     EXPECT_TRUE(parse_syntax(types).has_value());
     const std::string calls = "const x = " + repeat("f(", 200) + repeat(")", 200) + ";";
     EXPECT_TRUE(parse_syntax(calls).has_value());
+    // Blocks and the expressions inside them are bounded separately.
+    const std::string both = "fn f() " + repeat("{", 200) + "x = " + repeat("(", 200) + "1" + repeat(")", 200) + ";" +
+                             repeat("}", 200);
+    EXPECT_TRUE(parse_syntax(both).has_value());
     const std::string sum = "const x = 1" + repeat(" + 1", 200) + ";";
     EXPECT_TRUE(parse_syntax(sum).has_value());
 }
