@@ -50,21 +50,6 @@ Outcome check(const std::string& source) {
 
 // Invalid cases whose rule is not checked yet.
 const std::set<std::string> kNotYetHandled = {
-    "uniformity_barrier_after_invocation_dependent_return.wgsl",
-    "uniformity_barrier_after_nonuniform_value_through_pointer.wgsl",
-    "uniformity_barrier_in_helper_called_from_varying_branch.wgsl",
-    "uniformity_barrier_in_loop_with_invocation_dependent_continue.wgsl",
-    "uniformity_derivative_in_short_circuit_rhs.wgsl",
-    "uniformity_derivative_in_varying_loop.wgsl",
-    "uniformity_fwidth_in_switch_on_varying.wgsl",
-    "uniformity_nonuniform_private_variable.wgsl",
-    "uniformity_storage_barrier_in_branch_on_storage_value.wgsl",
-    "uniformity_texture_sample_after_varying_loop_break.wgsl",
-    "uniformity_texture_sample_bias_after_varying_return.wgsl",
-    "uniformity_texture_sample_in_helper_called_in_varying_branch.wgsl",
-    "uniformity_texture_sample_in_varying_branch.wgsl",
-    "uniformity_workgroup_barrier_in_invocation_branch.wgsl",
-    "uniformity_workgroup_uniform_load_in_varying_branch.wgsl",
 };
 
 TEST(ValidateCorpus, ValidShadersValidate) {

@@ -60,6 +60,7 @@ const ValidationCase kCases[] = {
     {"@binding(0) override o: u32;", "not allowed here", "@binding(0)"},
     {"fn f(@group(0) x: f32) {}", "not allowed here", "@group(0)"},
     {"@must_use fn f() -> i32 { return 1; }", "", ""},
+    {"@must_use fn f() {}", "only to functions that return a value", "@must_use"},
     {"@diagnostic(off, derivative_uniformity) @diagnostic(warning, subgroup_uniformity) fn f() {}", "", ""},
     // f16 in types.
     {"enable f16; var<private> h: f16;", "", ""},

@@ -51,6 +51,9 @@ const ValidationCase kStatementCases[] = {
 };
 
 const ValidationCase kFunctionCases[] = {
+    {"fn g(a: array<f32, 4>, t: texture_2d<f32>, p: ptr<private, i32>) {}", "", ""},
+    {"fn g(a: atomic<u32>) {}", "cannot be a parameter type", "atomic<u32>"},
+    {"fn g() -> texture_2d<f32> {}", "cannot be a return type", "texture_2d<f32>"},
     {"fn g(p: ptr<function, i32>, q: ptr<function, i32>) { *p = *q; } fn f() { var a = 0; var b = 0; g(&a, &b); }",
      "", ""},
     {"fn g(p: ptr<function, i32>, q: ptr<function, i32>) { *p = *q; } fn f() { var a = 0; g(&a, &a); }",

@@ -1,4 +1,5 @@
-// Function rules: pointer parameters (their address spaces) and the alias
+// Function rules: parameter and result types, pointer parameters (their
+// address spaces) and the alias
 // analysis of calls: a call may not pass two pointers to the same memory, or
 // a pointer to a module-scope variable the callee also accesses, when one
 // of the accesses writes.
@@ -10,6 +11,7 @@
 
 #include "wgsl/builtins/builtin_function.h"
 #include "wgsl/validator/context.h"
+#include "wgsl/validator/type_properties.h"
 #include "wgsl/validator/walk.h"
 
 namespace trovik::wgsl::validation {
@@ -37,11 +39,11 @@ bool has(const std::vector<std::uint32_t>& set, std::uint32_t v) {
 
 class FunctionChecker {
 public:
-    explicit FunctionChecker(const Context& c) : c_(c), sets_(c.functions.size()), done_(c.functions.size(), false) {}
+    explicit FunctionChecker(const Context& c) : c_(c), props_(c.module.types), sets_(c.functions.size()), done_(c.functions.size(), false) {}
 
     std::optional<ValidationError> run() {
         for (const FunctionFacts& f : c_.functions) {
-            pointer_parameters(f);
+            signature(f);
             if (error_) return error_;
         }
         for (std::uint32_t f = 0; f < c_.functions.size() && !error_; ++f) analyze(f);
@@ -53,16 +55,29 @@ private:
         if (!error_) error_ = make_error(span, std::move(message));
     }
 
-    void pointer_parameters(const FunctionFacts& f) {
+    // Parameters are constructible values, pointers, textures or samplers;
+    // results are constructible.
+    void signature(const FunctionFacts& f) {
         auto params = c_.tree.list(f.node->params);
         for (const Param& p : params) {
             TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(p.type)];
             if (t == kNoType) continue;
+            Span span = c_.tree.ident(p.type).span;
             const auto* ptr = std::get_if<PointerType>(&c_.inner(t));
-            if (!ptr) continue;
+            if (!ptr) {
+                if (!props_.is_constructible(t) && !props_.is_handle(t))
+                    return fail(span, fmt::format("type '{}' cannot be a parameter type", c_.type_name(t)));
+                continue;
+            }
             if (ptr->space == AddressSpace::Handle || ptr->space == AddressSpace::Immediate ||
                 ptr->space == AddressSpace::TaskPayload)
-                return fail(c_.tree.ident(p.type).span, "a pointer parameter cannot point into this address space");
+                return fail(span, "a pointer parameter cannot point into this address space");
+        }
+        if (is_set(f.node->return_type)) {
+            TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(f.node->return_type)];
+            if (t != kNoType && !props_.is_constructible(t))
+                return fail(c_.tree.ident(f.node->return_type).span,
+                            fmt::format("type '{}' cannot be a return type", c_.type_name(t)));
         }
     }
 
@@ -243,6 +258,7 @@ private:
     }
 
     const Context& c_;
+    TypeProperties props_;
     std::vector<AccessSets> sets_;
     std::vector<bool> done_;
     std::optional<ValidationError> error_;
