@@ -45,7 +45,7 @@ std::string make_document() {
     const int body = (kLines - lines - 4) / kGroups - 6;
     for (int i = 0; i < kGroups; ++i) {
         const auto n = std::to_string(i);
-        line("fn f" + n + "(x: f32, y: f32) -> f32 {");
+        line("fn fun" + n + "(x: f32, y: f32) -> f32 {");
         line("    var t: f32 = x + C" + n + ";");
         line("#ifdef FEATURE_" + n);
         for (int k = 0; k < body; ++k) line("    t = t * 0.5 + y;");
@@ -55,7 +55,7 @@ std::string make_document() {
     }
     line("@fragment");
     line("fn main_fs() -> @location(0) vec4<f32> {");
-    line("    return vec4<f32>(f49(1.0, 2.0));");
+    line("    return vec4<f32>(fun49(1.0, 2.0));");
     line("}");
     while (lines < kLines) line("// end");
     return text;
@@ -115,11 +115,12 @@ void BM_DocumentSymbolsFromText(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(symbols_from_text(document()));
 }
 
-// Prefix "f" in a function body: the module's functions and many table items.
+// Prefix "f" in a function body ("    var t: f|32"): the module's functions
+// and many table items.
 void BM_Completion(benchmark::State& state) {
     if (!has_module(state)) return;
-    const std::uint32_t line = line_of("fn f25(") + 1;
-    for (auto _ : state) benchmark::DoNotOptimize(completions(workspace(), kUri, line, 18));
+    const std::uint32_t line = line_of("fn fun25(") + 1;
+    for (auto _ : state) benchmark::DoNotOptimize(completions(workspace(), kUri, line, 12));
 }
 
 // A member of the last struct: the lookup walks every earlier list first.
@@ -133,8 +134,8 @@ void BM_HoverStructMember(benchmark::State& state) {
 // almost every line.
 void BM_GotoDefinitionInDocument(benchmark::State& state) {
     if (!has_module(state)) return;
-    const std::uint32_t line = line_of("    return vec4<f32>(f49");
-    for (auto _ : state) benchmark::DoNotOptimize(goto_definition(workspace(), kUri, line, 22));
+    const std::uint32_t line = line_of("    return vec4<f32>(fun49");
+    for (auto _ : state) benchmark::DoNotOptimize(goto_definition(workspace(), kUri, line, 23));
 }
 
 // A word declared only in the last of 20 included files, each read from
