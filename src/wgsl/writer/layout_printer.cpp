@@ -49,6 +49,7 @@ void LayoutPrinter::end_line() {
         write_comment(comments[next_comment_++]);
     }
     if (!at_line_start_) new_line();
+    mid_item_ = false;
 }
 
 void LayoutPrinter::blank_line() {
@@ -66,6 +67,7 @@ void LayoutPrinter::close_block(std::uint32_t at) {
     comments_before(at);
     if (!at_line_start_) new_line();
     --indent_;
+    mid_item_ = false;
     token(at, "}");
 }
 
@@ -101,7 +103,9 @@ void LayoutPrinter::write_comment(const Comment& comment) {
     } else {
         if (!at_line_start_) new_line();
         if (breaks >= 2) blank_line();
+        const bool mid_item = mid_item_;  // a comment line neither starts nor continues an item
         put(text);
+        mid_item_ = mid_item;
         new_line();
     }
     last_end_ = std::max(last_end_, comment.span.end);
@@ -109,7 +113,7 @@ void LayoutPrinter::write_comment(const Comment& comment) {
 
 void LayoutPrinter::put(std::string_view text) {
     if (at_line_start_) {
-        out_.append(static_cast<std::size_t>(indent_ * kIndentWidth), ' ');
+        out_.append(static_cast<std::size_t>((indent_ + (mid_item_ ? 1 : 0)) * kIndentWidth), ' ');
         at_line_start_ = false;
     } else if (pending_space_) {
         const bool closes = !text.empty() && (text[0] == ',' || text[0] == ';' || text[0] == ')' || text[0] == ']');
@@ -117,6 +121,7 @@ void LayoutPrinter::put(std::string_view text) {
     }
     pending_space_ = false;
     space_from_comment_ = false;
+    mid_item_ = true;
     out_ += text;
 }
 

@@ -7,7 +7,8 @@
 // first: a comment that shared a source line with the previous token stays
 // on that output line; any other comment gets a line of its own at the
 // current indentation. A line comment always ends its output line, so no
-// code is ever swallowed by it. Blank lines of the source are kept, at most
+// code is ever swallowed by it; the item it interrupts continues on the
+// next line, indented one level deeper. Blank lines of the source are kept, at most
 // one in a row, before items that begin a line.
 
 #include <cstdint>
@@ -68,6 +69,7 @@ private:
     std::uint32_t last_end_ = 0;    // source offset after the last token or comment written
     int indent_ = 0;
     bool at_line_start_ = true;
+    bool mid_item_ = false;  // a token of the current line's item was written: a new line continues it
     bool pending_space_ = false;
     bool space_from_comment_ = false;  // the pending space follows an inline block comment
 };
