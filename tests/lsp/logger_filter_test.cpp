@@ -72,6 +72,9 @@ TEST(Logger, WritesTimeLevelTargetAndMessageForRecordsThatPass) {
   std::getline(lines, first);
   std::getline(lines, second);
   EXPECT_FALSE(std::getline(lines, rest));
+  for (std::string* line : {&first, &second}) {
+    if (line->ends_with('\r')) line->pop_back();  // the line end on Windows
+  }
   // 2026-12-15T11:30:00.123Z INFO  [trovik_lsp] trovik LSP server starting...
   ASSERT_GE(first.size(), 25u);
   EXPECT_EQ(first[4], '-');

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "lsp/protocol/decode.h"
@@ -63,7 +64,7 @@ Decoded<T> read_value(const nlohmann::json& json) {
     out.reserve(json.size());
     for (std::size_t i = 0; i < json.size(); ++i) {
       auto element = read_value<typename T::value_type>(json[i]);
-      if (!element) return std::unexpected(nest("[" + std::to_string(i) + "]", element.error()));
+      if (!element) return std::unexpected(nest(fmt::format("[{}]", i), element.error()));
       out.push_back(std::move(*element));
     }
     return out;
