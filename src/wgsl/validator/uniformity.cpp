@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <ranges>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -48,8 +49,9 @@ struct FunctionTags {
 
 struct Requirement {
     Node node;
-    Span span;
+    Span span;           // the operation that needs uniformity
     std::string what;
+    std::optional<Span> call;  // the call through which this function inherits it
 };
 
 // Where a memory view starts.
@@ -67,12 +69,21 @@ public:
     std::optional<ValidationError> run(std::uint32_t function);
 
 private:
-    Node add() {
-        edges_.emplace_back();
-        return static_cast<Node>(edges_.size() - 1);
-    }
+    Node add() { return node_count_++; }
     void edge(Node from, Node to) {
-        if (from != to) edges_[from].push_back(to);
+        if (from != to) edge_list_.emplace_back(from, to);
+    }
+    // Turns the edge list into per-node ranges of `targets_`.
+    void index_edges() {
+        first_.assign(node_count_ + 1, 0);
+        for (const auto& [from, to] : edge_list_) ++first_[from + 1];
+        for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
+        targets_.resize(edge_list_.size());
+        std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
+        for (const auto& [from, to] : edge_list_) targets_[next[from]++] = to;
+    }
+    std::span<const Node> successors(Node n) const {
+        return std::span<const Node>(targets_.data() + first_[n], first_[n + 1] - first_[n]);
     }
     Node join(Node a, Node b) {
         if (a == b) return a;
@@ -121,7 +132,9 @@ private:
     Node contents(Node cf, const MemoryRoot& r) const;
     void indices(Node cf, ExprId id, Node into);
     void assign(Node cf, ExprId lhs, Node rhs, bool keeps_old);
-    void require(Node node, Span span, std::string what) { requirements_.push_back({node, span, std::move(what)}); }
+    void require(Node node, Span span, std::string what, std::optional<Span> call = std::nullopt) {
+        requirements_.push_back({node, span, std::move(what), call});
+    }
     std::vector<bool> reachable(Node from) const;
 
     const Context& c_;
@@ -129,7 +142,10 @@ private:
     const std::vector<Behavior>& behaviors_;
     const FunctionFacts* fn_ = nullptr;
 
-    std::vector<std::vector<Node>> edges_;
+    Node node_count_ = 0;
+    std::vector<std::pair<Node, Node>> edge_list_;
+    std::vector<std::uint32_t> first_;
+    std::vector<Node> targets_;
     std::vector<Requirement> requirements_;
     State vars_;
     std::unordered_map<std::uint32_t, std::uint32_t> var_slots_;  // VarStmt id -> slot
@@ -177,13 +193,13 @@ void Analysis::pop_filters(ListRange<Attribute> attributes) {
 }
 
 std::vector<bool> Analysis::reachable(Node from) const {
-    std::vector<bool> seen(edges_.size(), false);
+    std::vector<bool> seen(node_count_, false);
     std::vector<Node> stack{from};
     seen[from] = true;
     while (!stack.empty()) {
         Node n = stack.back();
         stack.pop_back();
-        for (Node m : edges_[n])
+        for (Node m : successors(n))
             if (!seen[m]) {
                 seen[m] = true;
                 stack.push_back(m);
@@ -389,16 +405,16 @@ Node Analysis::call(Node cf, ExprId id, const CallExpr& e) {
         return result;
     }
     const FunctionTags& tags = tags_[static_cast<std::size_t>(callee - c_.functions.data())];
-    if (tags.call_site) require(cf, *tags.call_site, tags.call_site_what);
+    if (tags.call_site) require(cf, *tags.call_site, tags.call_site_what, name);
     if (tags.result_non_uniform) edge(result, kNonUniform);
     for (std::size_t i = 0; i < args.size() && i < tags.param_required.size(); ++i) {
-        if (tags.param_required[i]) require(arg_values[i], *tags.param_required[i], tags.call_site_what);
+        if (tags.param_required[i]) require(arg_values[i], *tags.param_required[i], tags.call_site_what, name);
         if (tags.param_return[i]) {
             edge(result, arg_values[i]);
             if (roots[i].kind != MemoryRoot::Kind::None) edge(result, contents(cf, roots[i]));
         }
         if (tags.contents_required[i] && roots[i].kind != MemoryRoot::Kind::None)
-            require(contents(cf, roots[i]), *tags.contents_required[i], tags.call_site_what);
+            require(contents(cf, roots[i]), *tags.contents_required[i], tags.call_site_what, name);
     }
     // Memory behind function-scope pointer arguments after the call.
     for (std::size_t i = 0; i < args.size() && i < tags.pointer_non_uniform.size(); ++i) {
@@ -619,8 +635,8 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
     fn_ = &c_.functions[f];
     FunctionTags& tags = tags_[f];
     auto params = c_.tree.list(fn_->node->params);
-    edges_.clear();
-    edges_.emplace_back();  // kNonUniform
+    node_count_ = 1;  // kNonUniform
+    edge_list_.clear();
     Node cf_start = add();
     value_return_ = add();
     params_.assign(params.size(), 0);
@@ -662,7 +678,8 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
     tags.contents_required.assign(params.size(), std::nullopt);
     std::sort(requirements_.begin(), requirements_.end(),
               [](const Requirement& a, const Requirement& b) { return a.span.start < b.span.start; });
-    std::vector<bool> seen(edges_.size(), false);
+    index_edges();
+    std::vector<bool> seen(node_count_, false);
     std::vector<Node> stack;
     for (const Requirement& req : requirements_) {
         if (seen[req.node]) continue;
@@ -671,8 +688,12 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
         while (!stack.empty()) {
             Node n = stack.back();
             stack.pop_back();
-            if (n == kNonUniform)
-                return make_error(req.span, fmt::format("{} must only be called from uniform control flow", req.what));
+            if (n == kNonUniform) {
+                ValidationError error =
+                    make_error(req.span, fmt::format("{} must only be called from uniform control flow", req.what));
+                if (req.call) error.spans.push_back(Label{*req.call, "the requirement reaches this function through this call"});
+                return error;
+            }
             if (n == cf_start && !tags.call_site) {
                 tags.call_site = req.span;
                 tags.call_site_what = req.what;
@@ -682,7 +703,7 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
                 if (param_contents_[i] && n == param_contents_[i] && !tags.contents_required[i])
                     tags.contents_required[i] = req.span;
             }
-            for (Node m : edges_[n])
+            for (Node m : successors(n))
                 if (!seen[m]) {
                     seen[m] = true;
                     stack.push_back(m);
