@@ -78,6 +78,8 @@ const ValidationCase kCases[] = {
      "@blend_src(0)"},
     {"enable dual_source_blending; struct O { @location(0) @blend_src(0) a: vec4f }"
      " @fragment fn fs() -> O { return O(vec4f()); }", "must both be given", "@blend_src(0)"},
+    {"enable dual_source_blending; @fragment fn fs() -> @location(0) @blend_src(0) vec4f { return vec4f(); }",
+     "only to members of a fragment output struct", "@blend_src(0)"},
 };
 
 class ValidateEntryPoints : public ::testing::TestWithParam<ValidationCase> {};

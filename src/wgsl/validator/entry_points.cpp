@@ -82,6 +82,7 @@ struct IoItem {
     ListRange<Attribute> attributes;
     TypeHandle type = 0;
     Span span;  // the parameter, member or result type
+    bool struct_member = false;
 };
 
 class EntryPointChecker {
@@ -202,7 +203,7 @@ private:
                 TypeHandle mt = s->members[k].type;
                 if (std::holds_alternative<StructType>(c_.inner(mt)))
                     return fail(members[k].span, "a struct in the shader interface cannot contain a struct");
-                member(stage, io, IoItem{members[k].attributes, mt, members[k].span});
+                member(stage, io, IoItem{members[k].attributes, mt, members[k].span, true});
             }
             return;
         }
@@ -259,8 +260,8 @@ private:
         if (blend) {
             if (!c_.enabled("dual_source_blending"))
                 return fail(blend->span, "@blend_src requires 'enable dual_source_blending;'");
-            if (stage != ShaderStage::Fragment || io.direction != Direction::Out)
-                return fail(blend->span, "@blend_src applies only to fragment outputs");
+            if (stage != ShaderStage::Fragment || io.direction != Direction::Out || !item.struct_member)
+                return fail(blend->span, "@blend_src applies only to members of a fragment output struct");
             std::uint64_t b = location_value(*blend);
             if (b > 1) return fail(blend->span, "@blend_src must be 0 or 1");
             if (index != 0) return fail(location->span, "@blend_src requires @location(0)");
