@@ -7,20 +7,14 @@
 
 namespace trovik::wgsl::detail {
 
-bool Parser::parse_ident(Ident& out, std::string_view what) {
-    if (failed_) return false;
-    if (!at(TokenKind::Ident)) {
-        if (is_keyword(kind())) {
-            fail(span_of(cur()), fmt::format("expected {}, found keyword {}", what, found_text(cur())),
-                 fmt::format("expected {}", what), "keywords cannot be used as names");
-        } else {
-            fail_expected(what);
-        }
-        return false;
+void Parser::fail_ident(std::string_view what) {
+    if (failed_) return;
+    if (is_keyword(kind())) {
+        fail(span_of(cur()), fmt::format("expected {}, found keyword {}", what, found_text(cur())),
+             fmt::format("expected {}", what), "keywords cannot be used as names");
+    } else {
+        fail_expected(what);
     }
-    out = Ident{span_of(cur())};
-    advance();
-    return true;
 }
 
 bool Parser::parse_translation_unit() {

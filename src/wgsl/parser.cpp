@@ -54,13 +54,6 @@ void Parser::fail_expected(std::string_view what) {
     fail(span_of(cur()), fmt::format("expected {}, found {}", what, found_text(cur())), fmt::format("expected {}", what));
 }
 
-bool Parser::expect(TokenKind k, std::string_view what) {
-    if (failed_) return false;
-    if (accept(k)) return true;
-    fail_expected(what);
-    return false;
-}
-
 Span Parser::split_token(TokenKind rest) {
     Token& t = tokens_[pos_];
     Span first{t.start, t.start + 1};
@@ -80,30 +73,11 @@ void Parser::fail_nesting(Nesting what, Span where) {
     }
 }
 
-ExprId Parser::add_expr(ExpressionNode node, Span span, std::uint32_t depth) {
-    if (depth > static_cast<std::uint32_t>(kMaxNestingDepth)) {
-        fail(span,
-             fmt::format("expression is nested too deeply: more than {} levels of operators and operands",
-                         kMaxNestingDepth),
-             "nested too deeply", "split the expression into smaller parts with 'let' declarations");
-        return kNoExpr;
-    }
-    const auto id = static_cast<ExprId>(tree_.expressions.size());
-    tree_.expressions.push_back(Expression{std::move(node), span});
-    expr_depth_.push_back(static_cast<std::uint16_t>(depth));
-    return id;
-}
-
-StmtId Parser::add_stmt(StatementNode node, Span span) {
-    const auto id = static_cast<StmtId>(tree_.statements.size());
-    tree_.statements.push_back(Statement{std::move(node), span});
-    return id;
-}
-
-TemplatedIdentId Parser::add_templated_ident(const TemplatedIdent& ident) {
-    const auto id = static_cast<TemplatedIdentId>(tree_.templated_idents.size());
-    tree_.templated_idents.push_back(ident);
-    return id;
+void Parser::fail_expression_depth(Span span) {
+    fail(span,
+         fmt::format("expression is nested too deeply: more than {} levels of operators and operands",
+                     kMaxNestingDepth),
+         "nested too deeply", "split the expression into smaller parts with 'let' declarations");
 }
 
 ListRange<Comment> Parser::docs_before(std::uint32_t start) const {

@@ -49,7 +49,12 @@ private:
         return true;
     }
     // Consumes a token of kind `k` or fails with "expected `what`, found ...".
-    bool expect(TokenKind k, std::string_view what);
+    bool expect(TokenKind k, std::string_view what) {
+        if (failed_) return false;
+        if (accept(k)) return true;
+        fail_expected(what);
+        return false;
+    }
     // Consumes the first character of a two-character token ('--' or '&&'),
     // leaving the second as a token of kind `rest`; returns the first's span.
     Span split_token(TokenKind rest);
@@ -87,11 +92,29 @@ private:
     };
 
     // --- building
-    ExprId add_expr(ExpressionNode node, Span span, std::uint32_t depth);
+    ExprId add_expr(const ExpressionNode& node, Span span, std::uint32_t depth) {
+        if (depth > static_cast<std::uint32_t>(kMaxNestingDepth)) {
+            fail_expression_depth(span);
+            return kNoExpr;
+        }
+        const auto id = static_cast<ExprId>(tree_.expressions.size());
+        tree_.expressions.push_back(Expression{node, span});
+        expr_depth_.push_back(static_cast<std::uint16_t>(depth));
+        return id;
+    }
+    void fail_expression_depth(Span span);
     std::uint32_t depth_of(ExprId id) const { return expr_depth_[static_cast<std::uint32_t>(id)]; }
     Span span_of(ExprId id) const { return tree_.expressions[static_cast<std::uint32_t>(id)].span; }
-    StmtId add_stmt(StatementNode node, Span span);
-    TemplatedIdentId add_templated_ident(const TemplatedIdent& ident);
+    StmtId add_stmt(StatementNode node, Span span) {
+        const auto id = static_cast<StmtId>(tree_.statements.size());
+        tree_.statements.push_back(Statement{std::move(node), span});
+        return id;
+    }
+    TemplatedIdentId add_templated_ident(const TemplatedIdent& ident) {
+        const auto id = static_cast<TemplatedIdentId>(tree_.templated_idents.size());
+        tree_.templated_idents.push_back(ident);
+        return id;
+    }
     template <class T>
     ListRange<T> flush(std::vector<T>& scratch, std::size_t base, std::vector<T>& dest) {
         ListRange<T> r{static_cast<std::uint32_t>(dest.size()), static_cast<std::uint32_t>(scratch.size() - base)};
@@ -102,7 +125,16 @@ private:
     ListRange<Comment> docs_before(std::uint32_t start) const;
 
     // --- names (parse_declarations.cpp)
-    bool parse_ident(Ident& out, std::string_view what);
+    bool parse_ident(Ident& out, std::string_view what) {
+        if (!failed_ && at(TokenKind::Ident)) {
+            out = Ident{span_of(cur())};
+            advance();
+            return true;
+        }
+        fail_ident(what);
+        return false;
+    }
+    void fail_ident(std::string_view what);
 
     // --- expressions (parse_expressions.cpp)
     ExprId parse_expression();
