@@ -1,6 +1,7 @@
 // Resource rules per entry point: no two resource variables it uses may
-// share a @group/@binding pair, and the vertex stage may not use writable
-// storage buffers or storage textures.
+// share a @group/@binding pair, the vertex stage may not use writable
+// storage buffers or storage textures, and only the compute stage may use
+// workgroup variables.
 
 #include <algorithm>
 #include <map>
@@ -23,7 +24,8 @@ bool writable_in_vertex(const Context& c, const GlobalVariable& g) {
 
 std::optional<ValidationError> check_resources(const Context& c) {
     for (std::size_t ep = 0; ep < c.reached.size(); ++ep) {
-        bool vertex = c.module.entry_points[ep].stage == ShaderStage::Vertex;
+        ShaderStage stage = c.module.entry_points[ep].stage;
+        bool vertex = stage == ShaderStage::Vertex;
         std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> bindings;
         std::vector<std::uint32_t> used;
         for (std::uint32_t f : c.reached[ep]) {
@@ -31,6 +33,10 @@ std::optional<ValidationError> check_resources(const Context& c) {
                 const GlobalVariable& g = c.module.global_variables[use.global];
                 if (vertex && writable_in_vertex(c, g))
                     return make_error(use.span, fmt::format("'{}' is writable and cannot be used in the vertex stage",
+                                                            g.name.value_or("")));
+                if (g.space == AddressSpace::WorkGroup && stage != ShaderStage::Compute)
+                    return make_error(use.span, fmt::format("workgroup variable '{}' can only be used in the compute "
+                                                            "stage",
                                                             g.name.value_or("")));
                 used.push_back(use.global);
             }
