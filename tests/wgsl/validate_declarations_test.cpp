@@ -62,6 +62,10 @@ const ValidationCase kCases[] = {
     {"@must_use fn f() -> i32 { return 1; }", "", ""},
     {"@must_use fn f() {}", "only to functions that return a value", "@must_use"},
     {"@diagnostic(off, derivative_uniformity) @diagnostic(warning, subgroup_uniformity) fn f() {}", "", ""},
+    {"@diagnostic(off, derivative_uniformity) @diagnostic(warning, derivative_uniformity) fn f() {}",
+     "duplicate attribute", "@diagnostic(warning, derivative_uniformity)"},
+    {"diagnostic(off, derivative_uniformity); diagnostic(info, derivative_uniformity);", "only one severity",
+     "diagnostic(info, derivative_uniformity);"},
     // f16 in types.
     {"enable f16; var<private> h: f16;", "", ""},
     {"fn f() { let x: array<i32, 2> = array(1, 2); }", "", ""},

@@ -48,6 +48,7 @@ const ValidationCase kStatementCases[] = {
     {"fn f() { abs(1.0); }", "must be used", "abs"},
     {"@must_use fn g() -> i32 { return 1; } fn f() { g(); }", "must be used", "g"},
     {"fn g() -> i32 { return 1; } fn f() { g(); }", "", ""},
+    {"fn f() { vec3f(1.0); }", "value constructor", "vec3f"},
 };
 
 const ValidationCase kFunctionCases[] = {

@@ -69,6 +69,7 @@ public:
 
     std::optional<ValidationError> run() {
         const SyntaxTree& tree = c_.tree;
+        diagnostic_directives();
         for (std::uint32_t d = 0; d < tree.decls.size() && !error_; ++d) {
             const GlobalDecl& decl = tree.decls[d];
             const ModuleListEntry& entry = c_.detail.declarations[d];
@@ -112,6 +113,22 @@ private:
                     continue;
                 fail(a.span, fmt::format("duplicate attribute '@{}'", name));
                 return;
+            }
+        }
+    }
+
+    // Two diagnostic directives may not name the same rule.
+    void diagnostic_directives() {
+        const auto& directives = c_.tree.directives;
+        for (std::size_t i = 0; i < directives.size(); ++i) {
+            const Directive& d = directives[i];
+            if (d.kind != DirectiveKind::Diagnostic) continue;
+            for (std::size_t j = 0; j < i; ++j) {
+                const Directive& e = directives[j];
+                if (e.kind == DirectiveKind::Diagnostic &&
+                    c_.tree.text(e.diagnostic.rule) == c_.tree.text(d.diagnostic.rule) &&
+                    c_.tree.text(e.diagnostic.rule_suffix) == c_.tree.text(d.diagnostic.rule_suffix))
+                    return fail(d.span, "a diagnostic rule can be given only one severity per scope");
             }
         }
     }
