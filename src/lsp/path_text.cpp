@@ -82,49 +82,55 @@ std::string to_valid_utf8(std::string_view text) {
     return out;
 }
 
-std::string path_text(const std::filesystem::path& path) {
-    using Char = std::filesystem::path::value_type;
-    const auto& native = path.native();
-    if constexpr (std::is_same_v<Char, char>) {
-        return to_valid_utf8(native);
-    } else {
-        // UTF-16: pair surrogates, replace lone ones.
-        std::string out;
-        out.reserve(native.size());
-        for (std::size_t i = 0; i < native.size(); ++i) {
-            const char32_t unit = static_cast<std::uint16_t>(native[i]);
-            if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < native.size()) {
-                const char32_t next = static_cast<std::uint16_t>(native[i + 1]);
-                if (next >= 0xDC00 && next <= 0xDFFF) {
-                    append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                    ++i;
-                    continue;
-                }
+namespace {
+
+// The native text of a path as UTF-8: bytes on POSIX, UTF-16 on Windows.
+[[maybe_unused]] std::string native_to_utf8(const std::string& native) { return to_valid_utf8(native); }
+
+[[maybe_unused]] std::string native_to_utf8(const std::wstring& native) {
+    // Pair surrogates, replace lone ones.
+    std::string out;
+    out.reserve(native.size());
+    for (std::size_t i = 0; i < native.size(); ++i) {
+        const char32_t unit = static_cast<std::uint16_t>(native[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < native.size()) {
+            const char32_t next = static_cast<std::uint16_t>(native[i + 1]);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                ++i;
+                continue;
             }
-            append_utf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
         }
-        return out;
+        append_utf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
     }
+    return out;
 }
 
-std::filesystem::path path_from_text(std::string_view text) {
-    using Char = std::filesystem::path::value_type;
-    if constexpr (std::is_same_v<Char, char>) {
-        return std::filesystem::path(std::string(text));
-    } else {
-        std::basic_string<Char> wide;
-        wide.reserve(text.size());
-        for (std::size_t i = 0; i < text.size();) {
-            const char32_t cp = decode_utf8(text, i);
-            if (cp >= 0x10000) {
-                wide += static_cast<Char>(0xD800 + ((cp - 0x10000) >> 10));
-                wide += static_cast<Char>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            } else {
-                wide += static_cast<Char>(cp);
-            }
+[[maybe_unused]] std::filesystem::path utf8_to_path(std::string_view text, std::type_identity<char>) {
+    return std::filesystem::path(std::string(text));
+}
+
+[[maybe_unused]] std::filesystem::path utf8_to_path(std::string_view text, std::type_identity<wchar_t>) {
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t cp = decode_utf8(text, i);
+        if (cp >= 0x10000) {
+            wide += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+            wide += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            wide += static_cast<wchar_t>(cp);
         }
-        return std::filesystem::path(std::move(wide));
     }
+    return std::filesystem::path(std::move(wide));
+}
+
+}  // namespace
+
+std::string path_text(const std::filesystem::path& path) { return native_to_utf8(path.native()); }
+
+std::filesystem::path path_from_text(std::string_view text) {
+    return utf8_to_path(text, std::type_identity<std::filesystem::path::value_type>{});
 }
 
 }  // namespace trovik::lsp
