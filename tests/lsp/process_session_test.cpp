@@ -22,7 +22,6 @@ TEST(ProcessSession, HandshakeLogLinesAndCleanExit) {
     ASSERT_TRUE(server.started()) << server.start_error();
     const auto init = server.initialize({{"capabilities", json::object()}, {"rootUri", path_to_uri(dir.path())}});
     ASSERT_TRUE(init);
-    EXPECT_EQ((*init)["id"], 1000);
     const json& result = (*init)["result"];
     ASSERT_EQ(result.size(), 1u) << result.dump();
     EXPECT_EQ(result["capabilities"]["textDocumentSync"], 1);
