@@ -116,8 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"AtTheEndOfTheFile",
                    "const a = 1;\n\n// the end\n/* really */",
                    "const a = 1;\n\n// the end\n/* really */\n"},
+        LayoutCase{"AfterALoneSemicolon",
+                   "struct S { a: f32 }; // c\nconst b = 1;; /* d */",
+                   "struct S {\n    a: f32,\n} // c\n\nconst b = 1; /* d */\n"},
         LayoutCase{"OnlyComments", "// nothing\n/* here */", "// nothing\n/* here */\n"}),
     case_name);
+
+TEST(WriterErrors, ModuleWithoutSyntaxTreeIsAnError) {
+    EXPECT_FALSE(write_wgsl(Module{}, ModuleInfo{}));
+}
 
 TEST(WriterNesting, DeepExpressionIsWritten) {
     std::string source = "const a = ";

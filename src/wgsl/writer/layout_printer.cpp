@@ -39,6 +39,13 @@ void LayoutPrinter::next(std::string_view text) {
     put(text);
 }
 
+void LayoutPrinter::skip(std::string_view text) {
+    for (std::uint32_t pos = next_token(last_end_); source_.compare(pos, text.size(), text) == 0;
+         pos = next_token(last_end_)) {
+        last_end_ = pos + static_cast<std::uint32_t>(text.size());
+    }
+}
+
 void LayoutPrinter::space() { pending_space_ = true; }
 
 void LayoutPrinter::end_line() {

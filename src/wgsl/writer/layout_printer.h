@@ -31,6 +31,9 @@ public:
     // stray trailing comma before a closing token), at that offset; where it
     // does not, as new text.
     void next(std::string_view text);
+    // Passes over any run of the source token `text` after the last token
+    // written, without writing it (stray `;` after module-scope declarations).
+    void skip(std::string_view text);
     // A single space before the next token (none at the start of a line).
     void space();
     // Ends the output line after the comments that follow the last token on

@@ -17,6 +17,7 @@ std::string SyntaxWriter::write_module() {
         first = false;
         out_.begin_item(decl.span.start);
         write_declaration(decl);
+        out_.skip(";");  // a lone `;` between declarations is not kept
         out_.end_line();
     }
     return out_.finish();
