@@ -541,9 +541,9 @@ Node Analysis::statement(Node cf, StmtId id) {
                 breakables_.pop_back();
                 for (State& s : done.breaks) ends.push_back(std::move(s));
                 // A continue inside the switch belongs to the enclosing loop.
-                for (Breakable& b : breakables_ | std::views::reverse)
-                    if (b.loop) {
-                        for (State& s : done.continues) b.continues.push_back(std::move(s));
+                for (auto b = breakables_.rbegin(); b != breakables_.rend(); ++b)
+                    if (b->loop) {
+                        for (State& s : done.continues) b->continues.push_back(std::move(s));
                         break;
                     }
                 vars_ = merged(ends, before);
@@ -573,9 +573,9 @@ Node Analysis::statement(Node cf, StmtId id) {
                 return out;
             } else if constexpr (std::is_same_v<T, BreakIfStmt>) {
                 Node v = value(cf, n.condition);
-                for (Breakable& b : breakables_ | std::views::reverse)
-                    if (b.loop) {
-                        b.breaks.push_back(vars_);
+                for (auto b = breakables_.rbegin(); b != breakables_.rend(); ++b)
+                    if (b->loop) {
+                        b->breaks.push_back(vars_);
                         break;
                     }
                 return v;
