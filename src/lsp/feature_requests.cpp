@@ -3,6 +3,7 @@
 #include "lsp/completion.h"
 #include "lsp/folding.h"
 #include "lsp/formatting.h"
+#include "lsp/formatting.h"
 #include "lsp/hover.h"
 #include "lsp/navigation.h"
 #include "lsp/semantic_tokens.h"
