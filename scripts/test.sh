@@ -15,3 +15,4 @@ if command -v npm >/dev/null; then
   (cd "$root/tests/lsp/client" && npm ci --no-audit --no-fund --silent)
 fi
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+bash "$root/scripts/fuzz-smoke.sh"

@@ -1,0 +1,5 @@
+fn broken( {
+    let x = ;
+}
+struct T { a: i32 }
+#if

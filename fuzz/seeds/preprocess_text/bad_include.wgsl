@@ -1,0 +1,2 @@
+#include "bad.wgsl"
+#include "self.wgsl"

@@ -1,0 +1,1 @@
+#include "c1.wgsl"

@@ -1,0 +1,6 @@
+#endif
+#else
+#include
+#include "missing.wgsl"
+#define
+#if (

@@ -1,0 +1,7 @@
+#pragma once
+#pragma other
+#warning x
+# define SPACED 1
+#   ifdef SPACED
+ok
+#endif
