@@ -15,4 +15,6 @@ if command -v npm >/dev/null; then
   (cd "$root/tests/lsp/client" && npm ci --no-audit --no-fund --silent)
 fi
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# The 64-bit Windows build, tested under Wine.
+bash "$root/scripts/test-windows.sh"
 bash "$root/scripts/fuzz-smoke.sh"
