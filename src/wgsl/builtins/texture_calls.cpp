@@ -30,14 +30,14 @@ enum class Param : std::uint8_t {
     Value,       // vec4 of the storage texture's channel type
 };
 
-struct Spec {
+struct ParamRule {
     Param param;
     std::uint8_t size = 0;
     const char* name = "";
 };
 
 struct Layout {
-    std::vector<Spec> params;          // every parameter, the texture included
+    std::vector<ParamRule> params;          // every parameter, the texture included
     bool optional_offset = false;      // a trailing Offset parameter may follow
     std::optional<SimpleType> result;  // none: no result
 };
@@ -190,18 +190,18 @@ std::optional<SimpleType> integer_param(const TypeArena& arena, TypeHandle arg, 
     return std::nullopt;
 }
 
-std::string expected_text(const Spec& spec, const TextureType& t) {
-    switch (spec.param) {
+std::string expected_text(const ParamRule& rule, const TextureType& t) {
+    switch (rule.param) {
     case Param::Sampler: return "'sampler'";
     case Param::ComparisonSampler: return "'sampler_comparison'";
     case Param::Coords:
-    case Param::Gradient: return fmt::format("'{}'", simple_text(shaped(spec.size, kF32)));
+    case Param::Gradient: return fmt::format("'{}'", simple_text(shaped(rule.size, kF32)));
     case Param::IntCoords:
-        return fmt::format("'{}' or '{}'", simple_text(shaped(spec.size, kI32)), simple_text(shaped(spec.size, kU32)));
+        return fmt::format("'{}' or '{}'", simple_text(shaped(rule.size, kI32)), simple_text(shaped(rule.size, kU32)));
     case Param::Int:
     case Param::Component: return "'i32' or 'u32'";
     case Param::Float: return "'f32'";
-    case Param::Offset: return fmt::format("'{}'", simple_text(shaped(spec.size, kI32)));
+    case Param::Offset: return fmt::format("'{}'", simple_text(shaped(rule.size, kI32)));
     case Param::Value: return fmt::format("'{}'", simple_text(vec4(channel_type(t.texel_format))));
     case Param::Texture: return "a texture";
     }
@@ -260,43 +260,43 @@ std::expected<ResolvedCall, CallError> resolve_texture_call(TypeArena& arena, Bu
     ResolvedCall call;
     call.function = f;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const Spec& spec = layout->params[i];
+        const ParamRule& rule = layout->params[i];
         const CallArgument& a = args[i];
         std::optional<TypeHandle> param;
-        switch (spec.param) {
+        switch (rule.param) {
         case Param::Texture: param = a.type; break;
         case Param::Sampler:
         case Param::ComparisonSampler: {
             const auto* s = std::get_if<SamplerType>(&arena.inner(a.type));
-            if (s && s->comparison == (spec.param == Param::ComparisonSampler)) param = a.type;
+            if (s && s->comparison == (rule.param == Param::ComparisonSampler)) param = a.type;
             break;
         }
         case Param::Coords:
         case Param::Gradient:
         case Param::Float:
         case Param::Value: {
-            SimpleType want = spec.param == Param::Value ? vec4(channel_type(texture->texel_format))
-                              : spec.param == Param::Float ? SimpleType::scalar_of(kF32)
-                                                           : shaped(spec.size, kF32);
+            SimpleType want = rule.param == Param::Value ? vec4(channel_type(texture->texel_format))
+                              : rule.param == Param::Float ? SimpleType::scalar_of(kF32)
+                                                           : shaped(rule.size, kF32);
             if (rank_to(arena, a.type, want)) param = intern(arena, want);
             break;
         }
         case Param::IntCoords:
         case Param::Int:
         case Param::Component:
-            if (auto want = integer_param(arena, a.type, spec.param == Param::IntCoords ? spec.size : 0))
+            if (auto want = integer_param(arena, a.type, rule.param == Param::IntCoords ? rule.size : 0))
                 param = intern(arena, *want);
             break;
         case Param::Offset:
-            if (rank_to(arena, a.type, shaped(spec.size, kI32))) param = intern(arena, shaped(spec.size, kI32));
+            if (rank_to(arena, a.type, shaped(rule.size, kI32))) param = intern(arena, shaped(rule.size, kI32));
             break;
         }
         if (!param) {
             return std::unexpected(argument_error(
-                f, i, fmt::format("('{}') must be of type {}, found '{}'", spec.name, expected_text(spec, *texture),
+                f, i, fmt::format("('{}') must be of type {}, found '{}'", rule.name, expected_text(rule, *texture),
                                   type_name(arena, a.type))));
         }
-        if (spec.param == Param::Offset) {
+        if (rule.param == Param::Offset) {
             if (!a.value) return std::unexpected(argument_error(f, i, "('offset') must be a const-expression"));
             for (const ConstantValue& c : a.value->components) {
                 std::optional<std::int64_t> v = integer_value(c);
@@ -306,7 +306,7 @@ std::expected<ResolvedCall, CallError> resolve_texture_call(TypeArena& arena, Bu
                 }
             }
         }
-        if (spec.param == Param::Component) {
+        if (rule.param == Param::Component) {
             if (!a.value) return std::unexpected(argument_error(f, i, "('component') must be a const-expression"));
             std::optional<std::int64_t> v = integer_value(*a.value);
             if (v && (*v < 0 || *v > 3)) {
