@@ -1,6 +1,7 @@
-// The shared corpus through parse and validate: every valid shader is
+// The shared corpora through parse and validate: every valid shader is
 // accepted; every invalid one fails with its first error on the line the
-// corpus expects, apart from the visible list of cases not yet handled.
+// corpus expects, apart from the visible lists of cases not yet handled.
+// Files of the next-round corpus are named "corpus-next/<file>" in the lists.
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = TROVIK_CORPUS_DIR;
+struct Corpus {
+    fs::path root;
+    std::string prefix;  // how the lists below name its files
+};
+
+const Corpus kCorpora[] = {{TROVIK_CORPUS_DIR, ""}, {TROVIK_CORPUS_NEXT_DIR, "corpus-next/"}};
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,46 +56,97 @@ Outcome check(const std::string& source) {
 
 // Invalid cases whose rule is not checked yet.
 const std::set<std::string> kNotYetHandled = {
+    "corpus-next/builtins_buffer_array_view_size_not_stride_multiple.wgsl",
+    "corpus-next/builtins_buffer_view_offset_misaligned.wgsl",
+    "corpus-next/const_cross_f32_product_overflow.wgsl",
+    "corpus-next/const_face_forward_f32_dot_overflow.wgsl",
+    "corpus-next/const_length_f32_squares_overflow.wgsl",
+    "corpus-next/const_mix_f32_product_overflow.wgsl",
+    "corpus-next/const_normalize_f16_squares_overflow.wgsl",
+    "corpus-next/const_refract_f32_eta_squared_overflow.wgsl",
+    "corpus-next/entry_blend_src_members_differ_in_size.wgsl",
+    "corpus-next/names_requires_experimental_language_feature.wgsl",
+    "corpus-next/statements_for_without_condition_never_exits.wgsl",
+    "corpus-next/statements_loop_break_only_leaves_switch.wgsl",
+    "corpus-next/statements_phony_assign_runtime_array.wgsl",
+    "corpus-next/statements_phony_assign_struct_with_atomic.wgsl",
+    "corpus-next/types_buffer_pointer_argument_smaller_than_parameter.wgsl",
+    "corpus-next/types_frexp_let_result_exponent_is_i32.wgsl",
+    "corpus-next/types_pointer_access_mode_in_function_space.wgsl",
+    "corpus-next/uniformity_component_through_read_write_storage_pointer.wgsl",
+    "corpus-next/uniformity_index_call_taints_value_read_by_rhs.wgsl",
+    "corpus-next/uniformity_shuffle_down_varying_delta.wgsl",
+    "corpus-next/uniformity_shuffle_up_delta_from_varying_argument.wgsl",
+};
+
+// Valid shaders that still get a false error.
+const std::set<std::string> kFalseErrors = {
+    "corpus-next/builtins_buffer_array_view_whole_elements.wgsl",
+    "corpus-next/builtins_buffer_view_aligned_and_runtime_offsets.wgsl",
+    "corpus-next/declarations_buffer_override_size_in_workgroup.wgsl",
+    "corpus-next/types_buffer_pointer_argument_larger_than_parameter.wgsl",
+    "corpus-next/uniformity_compound_assignment_reads_lhs_first.wgsl",
+    "corpus-next/uniformity_index_read_before_rhs_call.wgsl",
+    "corpus-next/uniformity_lhs_call_resets_pointee_for_rhs.wgsl",
+    "corpus-next/uniformity_pointer_chain_overwrites_with_constant.wgsl",
+    "corpus-next/uniformity_pointer_relay_stores_uniform_argument.wgsl",
 };
 
 TEST(ValidateCorpus, ValidShadersValidate) {
     std::vector<std::string> failing;
-    for (const fs::path& dir : {kCorpus / "valid", kCorpus / "valid" / "near-miss"}) {
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            if (entry.path().extension() != ".wgsl") continue;
-            Outcome o = check(read_file(entry.path()));
-            if (!o.ok)
-                failing.push_back(entry.path().filename().string() + ":" + std::to_string(o.line) + ": " + o.message);
+    std::vector<std::string> now_accepted;
+    std::size_t files = 0;
+    for (const Corpus& corpus : kCorpora) {
+        for (const fs::path& dir : {corpus.root / "valid", corpus.root / "valid" / "near-miss"}) {
+            if (!fs::is_directory(dir)) continue;
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                if (entry.path().extension() != ".wgsl") continue;
+                ++files;
+                const std::string name = corpus.prefix + entry.path().filename().string();
+                Outcome o = check(read_file(entry.path()));
+                if (kFalseErrors.contains(name)) {
+                    if (o.ok) now_accepted.push_back(name);
+                    continue;
+                }
+                if (!o.ok) failing.push_back(name + ":" + std::to_string(o.line) + ": " + o.message);
+            }
         }
     }
+    EXPECT_GT(files, 0u) << "no corpus found under " << kCorpora[0].root;
     std::string report;
     for (const std::string& f : failing) report += "  " + f + "\n";
     EXPECT_TRUE(failing.empty()) << "valid shaders rejected:\n" << report;
+    std::string fixed;
+    for (const std::string& f : now_accepted) fixed += "  " + f + "\n";
+    EXPECT_TRUE(now_accepted.empty()) << "accepted now, remove from the list:\n" << fixed;
 }
 
 TEST(ValidateCorpus, InvalidShadersFailOnTheirLine) {
-    std::ifstream tsv(kCorpus / "invalid" / "expected.tsv");
-    ASSERT_TRUE(tsv) << "no expected.tsv under " << kCorpus;
-    std::string row;
-    std::getline(tsv, row);  // header
     std::vector<std::string> wrong;
     std::vector<std::string> now_handled;
     std::size_t correct = 0;
-    while (std::getline(tsv, row)) {
-        std::istringstream fields(row);
-        std::string file, line_text;
-        std::getline(fields, file, '\t');
-        std::getline(fields, line_text, '\t');
-        Outcome o = check(read_file(kCorpus / "invalid" / file));
-        bool right = !o.ok && o.line == static_cast<std::uint32_t>(std::stoul(line_text));
-        if (right) ++correct;
-        if (kNotYetHandled.contains(file)) {
-            if (right) now_handled.push_back(file);
-            continue;
+    for (const Corpus& corpus : kCorpora) {
+        std::ifstream tsv(corpus.root / "invalid" / "expected.tsv");
+        ASSERT_TRUE(tsv) << "no expected.tsv under " << corpus.root;
+        std::string row;
+        std::getline(tsv, row);  // header
+        while (std::getline(tsv, row)) {
+            std::istringstream fields(row);
+            std::string file, line_text;
+            std::getline(fields, file, '\t');
+            std::getline(fields, line_text, '\t');
+            const std::string name = corpus.prefix + file;
+            Outcome o = check(read_file(corpus.root / "invalid" / file));
+            bool right = !o.ok && o.line == static_cast<std::uint32_t>(std::stoul(line_text));
+            if (right) ++correct;
+            if (kNotYetHandled.contains(name)) {
+                if (right) now_handled.push_back(name);
+                continue;
+            }
+            if (!right)
+                wrong.push_back(name + " (expected line " + line_text + "): " +
+                                (o.ok ? std::string("accepted") : "line " + std::to_string(o.line) + ": " + o.message));
         }
-        if (!right)
-            wrong.push_back(file + " (expected line " + line_text + "): " +
-                            (o.ok ? std::string("accepted") : "line " + std::to_string(o.line) + ": " + o.message));
     }
     std::string report;
     for (const std::string& f : wrong) report += "  " + f + "\n";
