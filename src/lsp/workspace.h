@@ -78,14 +78,20 @@ void update_document(Workspace& workspace, std::string_view uri, std::string tex
 // Forgets the document's text and analysis; an unknown URI is ignored.
 void close_document(Workspace& workspace, std::string_view uri);
 
-// "file://" + rest -> rest as a path, with the slash before a drive letter
-// dropped ("file:///C:/a" -> "C:/a"); no percent-decoding. Nothing for any
-// other URI (the scheme is compared case-sensitively).
+// A file:// URI as a path: the URI's path percent-decoded (any escape,
+// UTF-8 sequences too), the query and fragment dropped, and the slash before
+// a drive letter dropped with the letter made upper case
+// ("file:///c%3A/a" -> "C:/a"). A host other than "localhost" names a network
+// share ("file://server/share/x" -> "//server/share/x"). Nothing for any other
+// URI (the scheme is compared case-sensitively) or for one whose path holds
+// an escaped NUL.
 std::optional<std::filesystem::path> uri_to_path(std::string_view uri);
 
 // Path -> "file://" URI: backslashes become "/", a leading "//?/" or "//./"
-// is dropped, and "file:///" is used when the rest does not begin with "/".
-// No percent-encoding; invalid Unicode becomes U+FFFD.
+// is dropped, a network share ("//server/share", "//?/UNC/server/share")
+// becomes the URI's host, and "file:///" is used when the rest does not
+// begin with "/". The path is percent-encoded: the path characters of
+// RFC 3986 stay, every other byte is escaped. Invalid Unicode becomes U+FFFD.
 std::string path_to_uri(const std::filesystem::path& path);
 
 }  // namespace trovik::lsp

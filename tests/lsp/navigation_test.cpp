@@ -8,6 +8,7 @@
 #include <string>
 
 #include "feature_fixtures.h"
+#include "preprocess/paths.h"
 
 namespace trovik::lsp {
 namespace {
@@ -151,9 +152,21 @@ TEST_F(GotoDefinitionTest, IncludePathThatDoesNotResolveGivesNothing) {
     // Even though "missing" is declared in the document, no word search runs.
     EXPECT_EQ(go("#include \"missing\"\nfn missing() {}", 0, 11), std::nullopt);
     EXPECT_EQ(go("#include <nopkg/missing>", 0, 0), std::nullopt);
-    // A path with a blank gives a URI that does not parse.
-    folder_.write("src/my file.wgsl", "");
-    EXPECT_EQ(go("#include \"my file.wgsl\"", 0, 0), std::nullopt);
+}
+
+TEST_F(GotoDefinitionTest, IncludeTargetUrisAreEscaped) {
+    const fs::path blank = folder_.write("src/my file.wgsl", "");
+    const fs::path hash = folder_.write("src/a#b.wgsl", "");
+    const auto with_blank = go("#include \"my file.wgsl\"", 0, 0);
+    ASSERT_TRUE(with_blank);
+    EXPECT_TRUE(with_blank->first.ends_with("/src/my%20file.wgsl")) << with_blank->first;
+    const auto with_hash = go("#include \"a#b.wgsl\"", 0, 0);
+    ASSERT_TRUE(with_hash);
+    EXPECT_TRUE(with_hash->first.ends_with("/src/a%23b.wgsl")) << with_hash->first;
+    const auto back = uri_to_path(with_hash->first);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(preprocess::same_path(*back, hash));
+    EXPECT_EQ(with_blank, file_start(blank));
 }
 
 TEST_F(GotoDefinitionTest, IncludeWithoutDelimitedPathSearchesTheWord) {
@@ -198,8 +211,9 @@ TEST_F(GotoDefinitionTest, SearchAcrossIncludedFiles) {
     EXPECT_EQ(find("twice"), std::pair(path_to_uri(first), one_line(1, 3, 8)));  // file order wins
     EXPECT_EQ(find("elsewhere"), std::nullopt);      // not part of the preprocessor run
     EXPECT_EQ(find("broken_utf8"), std::nullopt);    // not valid UTF-8: skipped
-    // The file whose path holds a blank gives no URI; the search goes on.
-    EXPECT_EQ(find("in_blank"), std::pair(path_to_uri(blank_then), one_line(0, 3, 11)));
+    // A path with a blank is reported under its escaped URI.
+    EXPECT_EQ(find("in_blank"), std::pair(path_to_uri(blank), one_line(0, 3, 11)));
+    EXPECT_TRUE(path_to_uri(blank).ends_with("/src/with%20blank.wgsl"));
 
     // An open included file is searched in its editor text, not on disk.
     workspace_.documents[path_to_uri(first)] = "\n\nfn twice() {}";

@@ -46,6 +46,8 @@ InitializeParams params_with(std::optional<std::string> root_uri, std::optional<
 TEST(RootFromParams, FileUriThenRootPathThenCurrentDirectory) {
     EXPECT_EQ(path_text(root_from_params(params_with("file:///C:/work", std::nullopt))), "C:/work");
     EXPECT_EQ(path_text(root_from_params(params_with("file:///home/w", "D:/proj"))), "/home/w");
+    EXPECT_EQ(path_text(root_from_params(params_with("file:///home/me/my%20dir", std::nullopt))), "/home/me/my dir");
+    EXPECT_EQ(path_text(root_from_params(params_with("file:///c%3A/work", std::nullopt))), "C:/work");
     EXPECT_EQ(path_text(root_from_params(params_with("untitled:x", "D:/proj"))), "D:/proj");
     EXPECT_EQ(path_text(root_from_params(params_with("FILE:///x", "D:/proj"))), "D:/proj");
     EXPECT_EQ(root_from_params(params_with(std::nullopt, std::nullopt)), std::filesystem::current_path());

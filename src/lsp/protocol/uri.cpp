@@ -148,7 +148,53 @@ bool is_authority(std::string_view text) {
   return true;
 }
 
+int hex_value(char c) {
+  if (is_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+template <typename Keep>
+std::string percent_encode(std::string_view text, Keep keep) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (keep(c)) {
+      out += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
+      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string percent_encode_path(std::string_view path) {
+  return percent_encode(path, [](char c) { return is_pchar(c) || c == '/'; });
+}
+
+std::string percent_encode_host(std::string_view host) {
+  return percent_encode(host, [](char c) { return is_unreserved(c) || is_sub_delim(c); });
+}
 
 bool is_valid_uri(std::string_view text) {
   std::size_t colon = text.find(':');

@@ -19,6 +19,19 @@ namespace trovik::lsp {
 // True when `text` is a URI (absolute, with a scheme) in RFC 3986 syntax.
 bool is_valid_uri(std::string_view text);
 
+// `text` with every escape "%" HEXDIG HEXDIG replaced by the byte it stands
+// for (either case of hex digit); a "%" that starts no escape stays as it is.
+std::string percent_decode(std::string_view text);
+
+// `path` as the path of a URI: the path characters of RFC 3986 (unreserved,
+// sub-delimiters, ":", "@" and "/") stay, every other byte becomes an
+// escape with upper-case hex digits ("%" itself becomes "%25").
+std::string percent_encode_path(std::string_view path);
+
+// `host` as the host of a URI: unreserved characters and sub-delimiters
+// stay, every other byte is escaped.
+std::string percent_encode_host(std::string_view host);
+
 class Uri {
  public:
   // The URI, or nothing when `text` does not follow the syntax.
