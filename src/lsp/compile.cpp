@@ -29,11 +29,26 @@ Diagnostic make_diagnostic(std::uint32_t line, std::uint32_t start, std::uint32_
     return diagnostic;
 }
 
-// Fills in a diagnostic's line (and file) from a 1-based preprocessed line.
+constexpr std::string_view kReportLead = "error: ";
+
+// "file:line: message" for an error that lies in an included file.
+std::string included_message(std::string_view file, std::uint32_t line, std::string_view message) {
+    return fmt::format("{}:{}: {}", file, line, message);
+}
+
+// Fills in a diagnostic's line (and file) from a 1-based preprocessed line;
+// an error in an included file names that file and line first.
 void set_mapped_line(CompileDiagnostic& diagnostic, std::uint32_t line, const SourceMap& map) {
     MappedLine mapped = map_source_line(line, map);
     diagnostic.line = mapped.line;
     diagnostic.file = std::move(mapped.file);
+    diagnostic.line_expanded = mapped.line_expanded;
+    diagnostic.include_line = mapped.include_line;
+    if (mapped.included_file) {
+        std::string_view message = diagnostic.message;
+        if (message.starts_with(kReportLead)) message.remove_prefix(kReportLead.size());
+        diagnostic.message = included_message(*mapped.included_file, mapped.line, message);
+    }
 }
 
 CompileDiagnostic parse_error_diagnostic(const wgsl::ParseError& error, std::string_view text, const SourceMap& map) {
@@ -90,8 +105,11 @@ CompileResult compile_wgsl(std::string_view text, const SourceMap& map) {
 
 Diagnostic to_lsp_diagnostic(const CompileDiagnostic& diagnostic) {
     if (!diagnostic.line) return make_diagnostic(0, 0, 0, diagnostic.message);
+    if (diagnostic.include_line) {
+        return make_diagnostic(minus_one(*diagnostic.include_line), 0, kWholeLineEnd, diagnostic.message);
+    }
     const std::uint32_t line = minus_one(*diagnostic.line);
-    if (!diagnostic.file) return make_diagnostic(line, 0, kWholeLineEnd, diagnostic.message);
+    if (!diagnostic.file || diagnostic.line_expanded) return make_diagnostic(line, 0, kWholeLineEnd, diagnostic.message);
     const std::uint32_t start = diagnostic.column ? minus_one(*diagnostic.column) : 0;
     return make_diagnostic(line, start, start + 1, diagnostic.message);
 }
@@ -101,7 +119,10 @@ Diagnostic preprocess_error_diagnostic(const preprocess::PreprocessError& error)
         [](const auto& e) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, preprocess::DirectiveError>) {
-                return make_diagnostic(minus_one(e.line), 0, kWholeLineEnd, e.message);
+                if (e.include_chain.empty()) return make_diagnostic(minus_one(e.line), 0, kWholeLineEnd, e.message);
+                const preprocess::IncludeSite& root = e.include_chain.front();
+                return make_diagnostic(minus_one(root.line), 0, kWholeLineEnd,
+                                       included_message(document_relative_path(e.file, root.file), e.line, e.message));
             } else if constexpr (std::is_same_v<E, preprocess::IoError>) {
                 return make_diagnostic(0, 0, kWholeLineEnd,
                                        fmt::format("I/O error reading {}: {}", path_text(e.path),
@@ -118,8 +139,7 @@ std::vector<Diagnostic> document_diagnostics(const Workspace& workspace, std::st
     if (document == workspace.documents.end()) return {};
     auto output = preprocess_document(workspace, uri, document->second);
     if (!output) return {preprocess_error_diagnostic(output.error())};
-    const CompileResult compiled =
-        compile_wgsl(output->text, SourceMap{.files = output->files, .line_origins = output->line_origins});
+    const CompileResult compiled = compile_wgsl(output->text, source_map_of(*output));
     std::vector<Diagnostic> diagnostics;
     diagnostics.reserve(compiled.diagnostics.size());
     for (const CompileDiagnostic& diagnostic : compiled.diagnostics) diagnostics.push_back(to_lsp_diagnostic(diagnostic));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lsp/protocol/diagnostic.h"
+#include "lsp/source_map.h"
 #include "lsp/workspace.h"
 #include "preprocess/preprocess.h"
 #include "wgsl/module.h"
@@ -22,11 +23,6 @@
 
 namespace trovik::lsp {
 
-// A read-only view of one preprocessor run's files and line origins.
-struct SourceMap {
-    std::span<const std::filesystem::path> files;              // indexed by file index
-    std::span<const preprocess::LineOrigin> line_origins;      // one per preprocessed line
-};
 
 enum class CompileSeverity : std::uint8_t { Error = 0 };
 
@@ -35,6 +31,13 @@ struct CompileDiagnostic {
     std::optional<std::string> file;    // source file the line was mapped to
     std::optional<std::uint32_t> line;  // 1-based; mapped when `file` is set
     std::optional<std::uint32_t> column;  // 1-based byte column in the preprocessed line
+    // For an error in an included file: the 1-based line of the document's
+    // #include that leads to it. The diagnostic covers that line, and the
+    // message begins with the file's path and line.
+    std::optional<std::uint32_t> include_line;
+    // Macro expansion changed the preprocessed line, so `column` does not
+    // belong to the source line: the diagnostic covers the whole line.
+    bool line_expanded = false;
     CompileSeverity severity = CompileSeverity::Error;
 };
 
@@ -71,17 +74,30 @@ ReportLocation span_location(std::string_view text, std::span<const wgsl::Label>
 struct MappedLine {
     std::uint32_t line = 0;
     std::optional<std::string> file;  // absent when the line was not mapped
+    // For a line that came through one of the document's #include lines:
+    // that line (1-based) and the file's path relative to the document.
+    std::optional<std::uint32_t> include_line;
+    std::optional<std::string> included_file;
+    bool line_expanded = false;       // macro expansion changed the line
 };
 
 // Maps a 1-based line of the preprocessed text to its source file and line;
 // a line the map does not cover stays as it is, without a file.
 MappedLine map_source_line(std::uint32_t line, const SourceMap& map);
 
-// One-character range at the column of a mapped line, the whole line
-// (characters 0 to 1000) when unmapped, (0,0)-(0,0) without a line.
+// `file` as the messages of the document `document` name it: relative to
+// the document's folder when it can be written so, else in full.
+std::string document_relative_path(const std::filesystem::path& file, const std::filesystem::path& document);
+
+// The whole #include line for an error in an included file; otherwise a
+// one-character range at the column of a mapped line, the whole line
+// (characters 0 to 1000) when unmapped or when expansion changed the line,
+// and (0,0)-(0,0) without a line.
 Diagnostic to_lsp_diagnostic(const CompileDiagnostic& diagnostic);
 
-// The diagnostic of a failed preprocessor run, on the whole reported line.
+// The diagnostic of a failed preprocessor run, on the whole reported line;
+// a directive error in an included file goes on the document's #include
+// line that leads to it, its message prefixed with the file and line.
 Diagnostic preprocess_error_diagnostic(const preprocess::PreprocessError& error);
 
 // Runs the whole pipeline for an open document: empty when the document is

@@ -1,5 +1,7 @@
 #include "lsp/completion.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -31,9 +33,22 @@ std::string_view stage_title(wgsl::ShaderStage stage) {
     return "";
 }
 
+// A name the user can write: the front end names some of its own types
+// with a leading "__" or with template brackets, and those are not offered.
+bool writable(std::string_view name) {
+    if (name.starts_with("__")) return false;
+    return std::ranges::all_of(name, [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || preprocess::is_identifier_byte(c);
+    });
+}
+
+bool offered(const std::optional<std::string>& name, std::string_view prefix) {
+    return name && name->starts_with(prefix) && writable(*name);
+}
+
 void append_if_named(std::vector<CompletionItem>& items, const std::optional<std::string>& name,
                      std::string_view prefix, CompletionItemKind kind, std::optional<std::string> detail = {}) {
-    if (name && name->starts_with(prefix)) items.push_back(make_item(*name, kind, std::move(detail)));
+    if (offered(name, prefix)) items.push_back(make_item(*name, kind, std::move(detail)));
 }
 
 }  // namespace
@@ -61,13 +76,13 @@ std::vector<CompletionItem> directive_completions(std::string_view prefix) {
 void module_symbol_completions(std::vector<CompletionItem>& items, const wgsl::Module& module,
                                std::string_view prefix) {
     for (const auto& function : module.functions) {
-        if (function.name && function.name->starts_with(prefix)) {
+        if (offered(function.name, prefix)) {
             items.push_back(make_item(*function.name, CompletionItemKind::function,
                                       fmt::format("fn({})", fmt::join(argument_names(function), ", "))));
         }
     }
     for (const auto& entry : module.entry_points) {
-        if (entry.name.starts_with(prefix)) {
+        if (entry.name.starts_with(prefix) && writable(entry.name)) {
             items.push_back(make_item(entry.name, CompletionItemKind::function,
                                       fmt::format("@{} fn", stage_title(entry.stage))));
         }

@@ -153,7 +153,9 @@ std::optional<CompletionItem> directive_completion_item(const DirectiveEntry& en
                                                                   std::string_view prefix);
 
 // Appends the module's functions, entry points, named types, global
-// variables and constants whose name starts with `prefix`, in that order.
+// variables and constants whose name starts with `prefix`, in that order;
+// internal names that the user cannot write (the front end's "__..." result
+// types) are left out.
 void module_symbol_completions(std::vector<CompletionItem>& items, const wgsl::Module& module,
                                std::string_view prefix);
 

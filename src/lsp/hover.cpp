@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include "lsp/line_cursor.h"
+#include "lsp/member_access.h"
 #include "preprocess/text.h"
 
 namespace trovik::lsp {
@@ -59,6 +60,24 @@ std::string global_text(const wgsl::Module& module, std::string_view word, const
     return text;
 }
 
+std::string member_text(const wgsl::Module& module, std::string_view word, const wgsl::Type& type,
+                        const wgsl::StructMember& member) {
+    return fmt::format("```wgsl\n{}: {}\n```\n\nfield of `struct {}` (offset {})", word,
+                       type_name(module, member.type), type.name.value_or("?"), member.offset);
+}
+
+// The member of the struct that the expression before the "." has as its
+// type, when the word is such a member.
+std::optional<std::string> typed_member(const DocumentAnalysis& analysis, std::uint32_t line, std::uint32_t column,
+                                        std::string_view word) {
+    const auto access = member_access_at(analysis, line, column, word);
+    if (!access) return std::nullopt;
+    const wgsl::Module& module = *analysis.module;
+    const wgsl::Type& type = module.types[access->structure];
+    const auto& members = std::get<wgsl::StructType>(type.inner).members;
+    return member_text(module, word, type, members[access->member]);
+}
+
 std::optional<std::string> lookup(const wgsl::Module& module, std::string_view word) {
     for (const auto& entry : module.entry_points) {
         if (entry.name == word) {
@@ -93,10 +112,7 @@ std::optional<std::string> lookup(const wgsl::Module& module, std::string_view w
         const auto* structure = std::get_if<wgsl::StructType>(&type.inner);
         if (!structure) continue;
         for (const auto& member : structure->members) {
-            if (named(member.name, word)) {
-                return fmt::format("```wgsl\n{}: {}\n```\n\nfield of `struct {}` (offset {})", word,
-                                   type_name(module, member.type), type.name.value_or("?"), member.offset);
-            }
+            if (named(member.name, word)) return member_text(module, word, type, member);
         }
     }
     return std::nullopt;
@@ -178,7 +194,9 @@ std::optional<Hover> compute_hover(const Workspace& workspace, std::string_view 
     const auto analysis = workspace.analyses.find(uri);
     if (analysis == workspace.analyses.end() || !analysis->second.module) return std::nullopt;
 
-    auto value = lookup(*analysis->second.module, text->substr(run.begin, run.end - run.begin));
+    const std::string_view word = text->substr(run.begin, run.end - run.begin);
+    auto value = typed_member(analysis->second, line, static_cast<std::uint32_t>(run.begin), word);
+    if (!value) value = lookup(*analysis->second.module, word);
     if (!value) return std::nullopt;
     Hover hover;
     hover.contents.kind = MarkupKind::markdown;

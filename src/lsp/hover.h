@@ -1,8 +1,10 @@
 #pragma once
-// Hover: the word under the cursor looked up by name in the document's WGSL
-// module, shown as Markdown. The lookup goes by name alone (no scopes):
-// entry points, functions, structs, globals, constants, then parameters and
-// locals of functions and entry points, then struct members.
+// Hover: the word under the cursor looked up in the document's WGSL module,
+// shown as Markdown. The member of a `base.member` expression is found
+// through the resolved type of its base when the module knows it. Every
+// other word goes by name alone (no scopes): entry points, functions,
+// structs, globals, constants, then parameters and locals of functions and
+// entry points, then struct members.
 
 #include <array>
 #include <cstdint>

@@ -32,4 +32,15 @@ ByteRange identifier_run_around(std::string_view line, std::size_t at) {
     return run;
 }
 
+std::optional<std::size_t> find_whole_word(std::string_view line, std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    for (std::size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        const bool starts_word = at == 0 || !preprocess::is_identifier_byte(line[at - 1]);
+        const bool ends_word = end == line.size() || !preprocess::is_identifier_byte(line[end]);
+        if (starts_word && ends_word) return at;
+    }
+    return std::nullopt;
+}
+
 }  // namespace trovik::lsp

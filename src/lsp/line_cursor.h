@@ -29,4 +29,8 @@ struct ByteRange {
 // identifier byte, and right while the byte at the position is one.
 ByteRange identifier_run_around(std::string_view line, std::size_t at);
 
+// The column of the first whole-word occurrence of `name` in `line`: neither
+// the byte before nor the byte after it is an identifier byte.
+std::optional<std::size_t> find_whole_word(std::string_view line, std::string_view name);
+
 }  // namespace trovik::lsp

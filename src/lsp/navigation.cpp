@@ -3,6 +3,8 @@
 #include <string>
 
 #include "lsp/line_cursor.h"
+#include "lsp/member_access.h"
+#include "wgsl/module_detail.h"
 #include "lsp/path_text.h"
 #include "preprocess/file_io.h"
 #include "preprocess/include.h"
@@ -82,6 +84,56 @@ std::optional<Location> include_target(const Workspace& workspace, std::string_v
     return Location{std::move(*target_uri), Range{}};
 }
 
+// The text of a file of the document's run: the editor text when the file
+// is open under `file_uri`, else the file on disk.
+std::optional<std::string> file_text(const Workspace& workspace, const std::filesystem::path& file,
+                                     const std::string& file_uri) {
+    if (const auto open = workspace.documents.find(file_uri); open != workspace.documents.end()) return open->second;
+    auto content = preprocess::read_text_file(file);
+    if (!content) return std::nullopt;
+    return std::move(*content);
+}
+
+// The declaration of the struct member that `word` names through the
+// resolved type of the expression before its ".".
+std::optional<Location> typed_member_definition(const Workspace& workspace, std::string_view uri,
+                                                std::uint32_t line, std::uint32_t column, std::string_view word) {
+    const auto analysis = workspace.analyses.find(uri);
+    if (analysis == workspace.analyses.end()) return std::nullopt;
+    const auto access = member_access_at(analysis->second, line, column, word);
+    if (!access) return std::nullopt;
+    const wgsl::Module& module = *analysis->second.module;
+    const auto span = member_declaration(module, *access);
+    if (!span) return std::nullopt;
+    const SourceMap map = analysis->second.source_map();
+    const auto place = source_place(map, OutputLines(*module.detail->tree.source), span->start);
+    if (!place || place->file >= map.files.size()) return std::nullopt;
+
+    const std::string target = place->in_document ? std::string(uri) : path_to_uri(map.files[place->file]);
+    std::optional<std::size_t> at = place->column;
+    if (!at) {
+        // Expansion changed the declaration's line: find the name in the
+        // source line itself.
+        std::optional<std::string> other;
+        std::string_view text;
+        if (place->in_document) {
+            text = workspace.documents.find(uri)->second;
+        } else {
+            other = file_text(workspace, map.files[place->file], target);
+            if (!other) return std::nullopt;
+            text = *other;
+        }
+        const auto source_line = text_line(text, place->line);
+        if (source_line) at = find_whole_word(*source_line, word);
+        if (!at) return std::nullopt;
+    }
+    auto parsed = Uri::parse(target);
+    if (!parsed) return std::nullopt;
+    const auto start = static_cast<std::uint32_t>(*at);
+    const auto end = static_cast<std::uint32_t>(*at + word.size());
+    return Location{std::move(*parsed), Range{{place->line, start}, {place->line, end}}};
+}
+
 }  // namespace
 
 std::optional<Location> find_definition_in_text(std::string_view text, std::string_view uri, std::string_view name) {
@@ -139,7 +191,11 @@ std::optional<Location> goto_definition(const Workspace& workspace, std::string_
     if (character > text->size()) return std::nullopt;
     const auto run = identifier_run_around(*text, snap_to_char_start(*text, character));
     if (run.empty()) return std::nullopt;
-    return find_definition(workspace, uri, text->substr(run.begin, run.end - run.begin));
+    const std::string_view word = text->substr(run.begin, run.end - run.begin);
+    if (auto member = typed_member_definition(workspace, uri, line, static_cast<std::uint32_t>(run.begin), word)) {
+        return member;
+    }
+    return find_definition(workspace, uri, word);
 }
 
 }  // namespace trovik::lsp

@@ -1,7 +1,8 @@
 #pragma once
 // Semantic tokens of a whole document, from its text alone: the "#" and
 // name of each directive (macro), the path of an include line (string) and
-// each "@name" attribute (decorator). Also the legend the server announces.
+// each "@name" attribute (decorator), none of them inside a WGSL comment.
+// Also the legend the server announces.
 
 #include <array>
 #include <cstdint>

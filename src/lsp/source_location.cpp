@@ -6,6 +6,7 @@
 
 #include "lsp/compile.h"
 #include "lsp/path_text.h"
+#include "preprocess/paths.h"
 #include "preprocess/text.h"
 
 namespace trovik::lsp {
@@ -64,10 +65,28 @@ ReportLocation span_location(std::string_view text, std::span<const wgsl::Label>
 }
 
 MappedLine map_source_line(std::uint32_t line, const SourceMap& map) {
-    if (line < 1 || line - 1 >= map.line_origins.size()) return {.line = line, .file = std::nullopt};
+    MappedLine mapped;
+    mapped.line = line;
+    if (line < 1 || line - 1 >= map.line_origins.size()) return mapped;
     const preprocess::LineOrigin& origin = map.line_origins[line - 1];
-    if (origin.file >= map.files.size()) return {.line = line, .file = std::nullopt};
-    return {.line = origin.line, .file = path_text(map.files[origin.file])};
+    if (origin.file >= map.files.size()) return mapped;
+    mapped.line = origin.line;
+    mapped.file = path_text(map.files[origin.file]);
+    mapped.line_expanded = map.expanded(line - 1);
+    mapped.include_line = map.root_include_line(line - 1);
+    if (mapped.include_line) mapped.included_file = document_relative_path(map.files[origin.file], map.files[0]);
+    return mapped;
+}
+
+std::string document_relative_path(const std::filesystem::path& file, const std::filesystem::path& document) {
+    if (const auto folder = preprocess::parent_directory(document)) {
+        // Included files are canonical; so is the folder of a document read
+        // from disk, but not always that of an unsaved one.
+        const auto canonical = preprocess::canonical_path(*folder);
+        const std::filesystem::path relative = file.lexically_relative(canonical ? *canonical : *folder);
+        if (!relative.empty()) return path_text(relative);
+    }
+    return path_text(file);
 }
 
 }  // namespace trovik::lsp

@@ -1,9 +1,10 @@
 #pragma once
 // Document symbols: the outline of one open document. With a module, its
 // entry points, functions, structs (fields as children), globals and
-// constants, each placed at the first whole-word occurrence of its name in
-// the editor text; without one, a rough outline from "fn " and "struct "
-// lines.
+// constants: a declaration written in the document is placed at its
+// declaration, one of an included file at the first whole-word occurrence
+// of its name in the editor text (and left out when there is none).
+// Without a module, a rough outline from "fn " and "struct " lines.
 
 #include <array>
 #include <optional>

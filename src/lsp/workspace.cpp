@@ -39,9 +39,11 @@ void update_document(Workspace& workspace, std::string_view uri, std::string tex
     DocumentAnalysis analysis;
     auto output = preprocess_document(workspace, uri, entry->second);
     if (output) {
-        CompileResult compiled =
-            compile_wgsl(output->text, SourceMap{.files = output->files, .line_origins = output->line_origins});
+        CompileResult compiled = compile_wgsl(output->text, source_map_of(*output));
         analysis.files = std::move(output->files);
+        analysis.line_origins = std::move(output->line_origins);
+        analysis.root_includes = std::move(output->root_includes);
+        analysis.expanded_lines = std::move(output->expanded_lines);
         analysis.module = std::move(compiled.module);
         analysis.info = std::move(compiled.info);
     }

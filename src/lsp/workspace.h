@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lsp/source_map.h"
 #include "preprocess/config.h"
 #include "preprocess/options.h"
 #include "wgsl/module.h"
@@ -38,11 +39,25 @@ struct DocumentAnalysis {
     // Files of the preprocessor run: the document itself at index 0, then
     // every included file. Empty when preprocessing failed.
     std::vector<std::filesystem::path> files;
+    // The run's line bookkeeping (empty when preprocessing failed): one
+    // origin per preprocessed line, the document's own #include lines and
+    // the lines that macro expansion changed.
+    std::vector<preprocess::LineOrigin> line_origins;
+    std::vector<preprocess::RootInclude> root_includes;
+    std::vector<std::uint32_t> expanded_lines;
     // Present when the preprocessed text parsed (also when it then failed to
     // validate).
     std::optional<wgsl::Module> module;
     // Present only when the module also validated.
     std::optional<wgsl::ModuleInfo> info;
+
+    // The view of the run's files and line bookkeeping.
+    SourceMap source_map() const {
+        return SourceMap{.files = files,
+                         .line_origins = line_origins,
+                         .root_includes = root_includes,
+                         .expanded_lines = expanded_lines};
+    }
 };
 
 using ConfigurationMap = decltype(preprocess::TrovikConfig::configurations);

@@ -152,16 +152,20 @@ private:
     // The end of a text: every conditional must be closed.
     std::expected<void, PreprocessError> leave(const SourceFrame& frame) {
         if (!frame.stack.empty()) {
-            return std::unexpected(directive_error(
-                frame.path, frame.number,
-                fmt::format("unterminated conditional block ({} unclosed #if/#ifdef/#ifndef)", frame.stack.size())));
+            return fail(frame, fmt::format("unterminated conditional block ({} unclosed #if/#ifdef/#ifndef)",
+                                           frame.stack.size()));
         }
         // Frames end in the reverse order of their start, so this file's
         // entry is the last one.
         if (frame.from_file) state_.include_stack.pop_back();
+        // The end of a file that the root source included directly closes
+        // the range of output lines of that #include.
+        if (frames_.size() == 2) state_.root_includes.back().end = output_line_count();
         frames_.pop_back();
         return {};
     }
+
+    std::uint32_t output_line_count() const { return static_cast<std::uint32_t>(state_.line_origins.size()); }
 
     void emit(LineOrigin origin, std::string_view line) {
         // Most lines name no macro; they are copied without expansion.
@@ -174,11 +178,36 @@ private:
         if (expanded.size() > line.size()) {
             state_.expansion_budget -= std::min(budget, expanded.size() - line.size());
         }
-        state_.emit(origin, expanded);
+        if (expanded == line) {
+            state_.emit(origin, expanded);
+            return;
+        }
+        // A configured define's value may hold line feeds: each line of the
+        // expansion is an output line of its own with the source line's
+        // origin, so that there stays one origin per output line.
+        std::string_view rest = expanded;
+        for (std::size_t feed = rest.find('\n'); feed != std::string_view::npos; feed = rest.find('\n')) {
+            emit_expanded(origin, rest.substr(0, feed));
+            rest.remove_prefix(feed + 1);
+        }
+        emit_expanded(origin, rest);
     }
 
-    static std::unexpected<PreprocessError> fail(const SourceFrame& frame, std::string message) {
-        return std::unexpected(directive_error(frame.path, frame.number, std::move(message)));
+    void emit_expanded(LineOrigin origin, std::string_view line) {
+        state_.expanded_lines.push_back(output_line_count());
+        state_.emit(origin, line);
+    }
+
+    // A directive error on the frame's current line, with the #include lines
+    // of the frames below it (the frame is the innermost one).
+    std::unexpected<PreprocessError> fail(const SourceFrame& frame, std::string message) const {
+        DirectiveError error{.file = frame.path, .message = std::move(message), .line = frame.number,
+                             .include_chain = {}};
+        for (const auto& outer : frames_) {
+            if (outer.get() == &frame) break;
+            error.include_chain.push_back(IncludeSite{.file = outer->path, .line = outer->number});
+        }
+        return std::unexpected(PreprocessError(std::move(error)));
     }
 
     // Executes the directive text `d` of the frame's current line. A line
@@ -275,8 +304,14 @@ private:
         if (!resolved) return fail(frame, std::move(resolved.error()));
         auto canonical = canonical_path(*resolved);
         if (!canonical) return std::unexpected(io_error(*resolved, canonical.error()));
+        const bool from_root = frames_.size() == 1;
         auto entered = enter_file(*canonical);
         if (!entered) return std::unexpected(std::move(entered.error()));
+        // A file skipped after "#pragma once" pushes no frame.
+        if (from_root && frames_.size() == 2) {
+            state_.root_includes.push_back(
+                RootInclude{.line = frame.number, .first = output_line_count(), .end = output_line_count()});
+        }
         return LineKind::directive;
     }
 

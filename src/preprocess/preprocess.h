@@ -25,6 +25,17 @@ struct LineOrigin {
     friend bool operator==(const LineOrigin&, const LineOrigin&) = default;
 };
 
+// The output lines that one #include line of the root source produced,
+// directly or through further includes: output lines [first, end), counted
+// from 0.
+struct RootInclude {
+    std::uint32_t line = 0;   // 1-based line of the #include in the root source
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+
+    friend bool operator==(const RootInclude&, const RootInclude&) = default;
+};
+
 // The result of a successful run.
 struct PreprocessOutput {
     // The emitted lines joined with "\n", no "\n" after the last one.
@@ -36,6 +47,13 @@ struct PreprocessOutput {
     std::vector<LineOrigin> line_origins;
     // The define map as it stood when the run ended.
     DefineMap defines;
+    // Every #include of the root source that produced output lines, in
+    // order; the ranges do not overlap. An output line outside all of them
+    // was written in the root source itself.
+    std::vector<RootInclude> root_includes;
+    // The output lines (counted from 0, ascending) whose text macro expansion
+    // changed, so that they differ from their source line.
+    std::vector<std::uint32_t> expanded_lines;
 };
 
 // A path could not be canonicalised or a file could not be read (a missing
@@ -55,13 +73,23 @@ struct CircularIncludeError {
     friend bool operator==(const CircularIncludeError&, const CircularIncludeError&) = default;
 };
 
+// An #include line: the file it stands in and its 1-based line.
+struct IncludeSite {
+    std::filesystem::path file;
+    std::uint32_t line = 0;
+
+    friend bool operator==(const IncludeSite&, const IncludeSite&) = default;
+};
+
 // A directive failed: `file` is the path under which its text was processed,
 // `line` the 1-based line the message refers to. The message is shown to
-// the user unchanged.
+// the user unchanged. `include_chain` lists the #include lines that led to
+// `file`, the root source's first; it is empty for an error in the root.
 struct DirectiveError {
     std::filesystem::path file;
     std::string message;
     std::uint32_t line = 0;
+    std::vector<IncludeSite> include_chain;
 
     friend bool operator==(const DirectiveError&, const DirectiveError&) = default;
 };

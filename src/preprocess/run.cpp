@@ -14,7 +14,7 @@ std::uint32_t file_index(PathList& files, const std::filesystem::path& path, boo
 }
 
 PreprocessError directive_error(const std::filesystem::path& file, std::uint32_t line, std::string message) {
-    return DirectiveError{file, std::move(message), line};
+    return DirectiveError{.file = file, .message = std::move(message), .line = line, .include_chain = {}};
 }
 
 PreprocessError io_error(const std::filesystem::path& path, std::error_code error) {
@@ -37,6 +37,8 @@ PreprocessOutput finish(PreprocessState& state) {
     output.files = std::move(state.files).take();
     output.line_origins = std::move(state.line_origins);
     output.defines = std::move(state.defines);
+    output.root_includes = std::move(state.root_includes);
+    output.expanded_lines = std::move(state.expanded_lines);
     return output;
 }
 

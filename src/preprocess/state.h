@@ -36,6 +36,10 @@ struct PreprocessState {
     PathList once_files;
     MacroTable macros;
     DefineMap defines;
+    // The output lines of each #include of the root source.
+    std::vector<RootInclude> root_includes;
+    // The output lines that macro expansion changed.
+    std::vector<std::uint32_t> expanded_lines;
     // What expanded lines may still grow in total (kMaxRunExpansionGrowth).
     std::size_t expansion_budget = kMaxRunExpansionGrowth;
 

@@ -10,7 +10,9 @@ struct LineColumn {
 };
 
 // The line and column of byte `offset` in `source` (offsets past the end
-// are clamped). Lines end at '\n'; a "\r\n" pair counts as one line break.
+// are clamped). Lines end at '\n' only, as the preprocessor counts them: a
+// "\r" before the '\n' belongs to the line, and a lone "\r" is no line
+// break.
 LineColumn line_column(std::string_view source, std::uint32_t offset);
 
 }  // namespace trovik::wgsl

@@ -16,12 +16,14 @@ struct LineText {
     std::string_view text;  // without the line break
 };
 
+// The line that holds `offset`, counted as line_column counts lines; a "\r"
+// right before the line's '\n' is not shown.
 LineText line_at(std::string_view source, std::size_t offset) {
     offset = std::min(offset, source.size());
-    std::size_t start = offset;
-    while (start > 0 && source[start - 1] != '\n' && source[start - 1] != '\r') --start;
-    std::size_t end = offset;
-    while (end < source.size() && source[end] != '\n' && source[end] != '\r') ++end;
+    const std::size_t last_break = source.substr(0, offset).rfind('\n');
+    const std::size_t start = last_break == std::string_view::npos ? 0 : last_break + 1;
+    std::size_t end = std::min(source.find('\n', offset), source.size());
+    if (end > start && end < source.size() && source[end - 1] == '\r') --end;
     return {start, source.substr(start, end - start)};
 }
 

@@ -71,7 +71,7 @@ TEST(SpanLocation, FirstSpanThatIsNotZeroZero) {
 TEST(MapSourceLine, MapsCoveredLinesOnly) {
     const std::vector<std::filesystem::path> files = {"/w/main.wgsl", "/w/inc.wgsl"};
     const std::vector<LineOrigin> origins = {{0, 1}, {1, 14}, {7, 3}};
-    const SourceMap map{.files = files, .line_origins = origins};
+    const SourceMap map{.files = files, .line_origins = origins, .root_includes = {}, .expanded_lines = {}};
 
     MappedLine mapped = map_source_line(2, map);
     EXPECT_EQ(mapped.line, 14u);
@@ -117,12 +117,12 @@ TEST(ToLspDiagnostic, RangeFollowsWhatIsKnown) {
 
 TEST(PreprocessErrorDiagnostic, MessagesAndLines) {
     const Diagnostic directive = preprocess_error_diagnostic(
-        preprocess::DirectiveError{.file = "/w/inc.wgsl", .message = "unterminated #if", .line = 7});
+        preprocess::DirectiveError{.file = "/w/inc.wgsl", .message = "unterminated #if", .line = 7, .include_chain = {}});
     EXPECT_EQ(directive.message, "unterminated #if");
     EXPECT_EQ(directive.range, (Range{{6, 0}, {6, 1000}}));
 
     const Diagnostic line_zero =
-        preprocess_error_diagnostic(preprocess::DirectiveError{.file = "x", .message = "m", .line = 0});
+        preprocess_error_diagnostic(preprocess::DirectiveError{.file = "x", .message = "m", .line = 0, .include_chain = {}});
     EXPECT_EQ(line_zero.range, (Range{{0, 0}, {0, 1000}}));
 
     const Diagnostic circular = preprocess_error_diagnostic(preprocess::CircularIncludeError{.path = "/w/a.wgsl"});

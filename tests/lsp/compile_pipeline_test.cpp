@@ -38,23 +38,92 @@ TEST(DocumentDiagnostics, ParseErrorInAnUntitledDocument) {
     EXPECT_FALSE(workspace.analyses.at("untitled:a").module);
 }
 
-TEST(DocumentDiagnostics, ErrorsOfIncludedFilesLandAtTheirOwnLineNumbers) {
+// Included files with an error on a known line: a parse error, a validation
+// error and a directive error.
+constexpr const char* kParseBroken = "fn g() {\n  var y: i32;\n  y = ;\n}\n";             // line 3
+constexpr const char* kValidationBroken =
+    "fn maybe_cull(x: f32) {\n    if (x < 0.0) {\n        discard;\n    }\n}\n"          // line 3
+    "@vertex\nfn vs(@location(0) p: vec4<f32>) -> @builtin(position) vec4<f32> {\n"
+    "    maybe_cull(p.w);\n    return p;\n}\n";
+constexpr const char* kDirectiveBroken = "\n\n\n#else\n";                                 // line 4
+
+TEST(DocumentDiagnostics, ErrorsOfIncludedFilesGoOnTheDocumentsIncludeLine) {
+    struct Case {
+        const char* name;
+        std::string main;              // the document
+        std::string wrapper;           // sub/wrap.wgsl, when the case goes two includes deep
+        std::uint32_t line;            // 0-based line of the document's #include
+        std::string prefix;            // what the message begins with
+    };
+    const Case cases[] = {
+        {"parse", "// doc\n#include \"parse.wgsl\"\nfn f() {}\n", "", 1, "parse.wgsl:3: "},
+        {"validation", "// doc\n\n#include \"validation.wgsl\"\n", "", 2, "validation.wgsl:3: "},
+        {"directive", "#include \"directive.wgsl\"\n", "", 0, "directive.wgsl:4: #else without matching #if"},
+        {"parse, two deep", "// doc\n#include \"sub/wrap.wgsl\"\n", "// wrap\n#include \"../parse.wgsl\"\n", 1,
+         "parse.wgsl:3: "},
+        {"validation, two deep", "\n\n\n#include \"sub/wrap.wgsl\"\n", "#include \"../validation.wgsl\"\n", 3,
+         "validation.wgsl:3: "},
+        {"directive, two deep", "#include \"sub/wrap.wgsl\"\n", "\n\n#include \"inner.wgsl\"\n", 0,
+         "sub/inner.wgsl:4: #else without matching #if"},
+        {"package", "// doc\n\n#include <core/x.wgsl>\n", "", 2, "libs/core/x.wgsl:3: "},
+    };
     TempDir dir;
-    dir.write("inc.wgsl", "// 1\n// 2\n// 3\n// 4\n// 5\n// 6\n#endif\n");
-    const auto main = dir.write("main.wgsl", "#include \"inc.wgsl\"\nfn f() {}\n");
+    dir.write("parse.wgsl", kParseBroken);
+    dir.write("validation.wgsl", kValidationBroken);
+    dir.write("directive.wgsl", kDirectiveBroken);
+    dir.write("sub/inner.wgsl", kDirectiveBroken);
+    dir.write("libs/core/x.wgsl", kParseBroken);
+    Workspace workspace(dir.path());
+    workspace.packages = {{"core", dir.path() / "libs" / "core"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.wrapper.empty()) dir.write("sub/wrap.wgsl", c.wrapper);
+        const auto main = dir.write("main.wgsl", c.main);
+        const auto diagnostics = diagnose(workspace, file_uri(main), "");
+        ASSERT_EQ(diagnostics.size(), 1u);
+        EXPECT_EQ(diagnostics[0].range, (Range{{c.line, 0}, {c.line, 1000}}));
+        EXPECT_TRUE(diagnostics[0].message.starts_with(c.prefix)) << diagnostics[0].message;
+        EXPECT_FALSE(diagnostics[0].message.starts_with(c.prefix + "error: ")) << diagnostics[0].message;
+    }
+}
+
+TEST(DocumentDiagnostics, ErrorsOfTheDocumentKeepTheirPlaceAfterAnInclude) {
+    TempDir dir;
+    dir.write("clean.wgsl", "fn g() {}\nfn h() {}\n");
+    const auto main = dir.write("main.wgsl", "#include \"clean.wgsl\"\nfn f() {\n  let x = ;\n}\n");
     Workspace workspace(dir.path());
     const auto diagnostics = diagnose(workspace, file_uri(main), "");
     ASSERT_EQ(diagnostics.size(), 1u);
-    EXPECT_EQ(diagnostics[0].message, "#endif without matching #if");
-    EXPECT_EQ(diagnostics[0].range, (Range{{6, 0}, {6, 1000}}));
+    EXPECT_EQ(diagnostics[0].range, (Range{{2, 10}, {2, 11}}));
+    EXPECT_TRUE(diagnostics[0].message.starts_with("error: ")) << diagnostics[0].message;
+}
 
-    // A parse error on line 3 of the included file, after one line of main.
-    dir.write("inc.wgsl", "fn g() {\n  var y: i32;\n  y = ;\n}\n");
-    const auto parse = document_diagnostics(workspace, file_uri(main));
-    ASSERT_EQ(parse.size(), 1u);
-    EXPECT_EQ(parse[0].range.start.line, 2u);
-    EXPECT_EQ(parse[0].range.start.character, 6u);
-    EXPECT_EQ(parse[0].range.end.character, 7u);
+TEST(DocumentDiagnostics, LinesThatDifferFromTheirSource) {
+    struct Case {
+        const char* name;
+        preprocess::DefineMap defines;
+        std::string text;
+        Range range;
+    };
+    const Case cases[] = {
+        // A lone "\r" is no line break for the preprocessor, so not for the
+        // front end either.
+        {"lone carriage return", {}, "const a = 1;\rconst b = 2;\nfn f( {\n", {{1, 6}, {1, 7}}},
+        // Each line of a multi-line define's value has the origin of the
+        // line that named it; the error covers that whole line.
+        {"multi-line define", {{"BODY", "fn a() {}\nfn b( {}"}}, "// top\nBODY\nfn ok() {}\n", {{1, 0}, {1, 1000}}},
+        // After an expansion the column belongs to the expanded text.
+        {"expanded line", {}, "#define LONGER_NAME 1\nfn f() { let a = LONGER_NAME + ; }\n", {{1, 0}, {1, 1000}}},
+        {"line without expansion", {}, "#define LONGER_NAME 1\nfn f() { let a = 2 + ; }\n", {{1, 21}, {1, 22}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace workspace("");
+        workspace.defines = c.defines;
+        const auto diagnostics = diagnose(workspace, "untitled:a", c.text);
+        ASSERT_EQ(diagnostics.size(), 1u);
+        EXPECT_EQ(diagnostics[0].range, c.range) << diagnostics[0].message;
+    }
 }
 
 TEST(DocumentDiagnostics, IoErrorsAndCircularIncludesSitOnTheFirstLine) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,22 @@ TEST(CompletionTest, ModuleSymbolsThenTablesInOrder) {
         EXPECT_EQ(it->kind, want.kind) << want.label;
         EXPECT_EQ(it->detail, want.detail) << want.label;
     }
+}
+
+TEST(CompletionTest, InternalNamesAreNotOffered) {
+    // The front end's result types of frexp, modf and atomicCompareExchangeWeak
+    // carry names no user can write.
+    ModuleBuilder b;
+    const auto f32 = b.f32();
+    b.structure("__frexp_result_f32", {{"fract", f32, 0}, {"exp", f32, 4}}, 8);
+    b.structure("__atomic_compare_exchange_result<i32>", {{"old_value", f32, 0}}, 8);
+    b.structure("Light", {{"color", f32, 0}}, 4);
+    Workspace workspace{""};
+    open_document(workspace, kUri, "_\n", b.take());
+    EXPECT_TRUE(completions(workspace, kUri, 0, 1).empty());
+    const auto all = labels(completions(workspace, kUri, 0, 0));
+    EXPECT_EQ(all.front(), "Light");
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.find('_') == 0; }), 0);
 }
 
 TEST(CompletionTest, ModuleFunctionNamedLikeBuiltinComesFirst) {

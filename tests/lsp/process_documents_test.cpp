@@ -46,7 +46,9 @@ protected:
 };
 
 TEST_F(ProcessDocuments, EachKindOfErrorOnItsSourceLine) {
-    // Included files: line 7 is a directive error; the WGSL ones break on line 3.
+    // Included files: line 7 is a directive error; the WGSL ones break on
+    // line 3. Each error goes on the document's #include line and names the
+    // file and its line.
     dir_.write("directive.wgsl", "\n\n\n\n\n\n#else\n");
     dir_.write("parse.wgsl", "fn g() {\n  var y: i32;\n  y = ;\n}\n");
     dir_.write("validate.wgsl",
@@ -60,8 +62,9 @@ TEST_F(ProcessDocuments, EachKindOfErrorOnItsSourceLine) {
     open(uri, header + "#include \"" + (root() / "directive.wgsl").string() + "\"\n");
     json d = diagnostics(uri);
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0]["message"], "#else without matching #if");
-    EXPECT_EQ(d[0]["range"], range(6, 0, 1000));
+    EXPECT_TRUE(d[0]["message"].get<std::string>().ends_with("directive.wgsl:7: #else without matching #if"))
+        << d[0]["message"];
+    EXPECT_EQ(d[0]["range"], range(1, 0, 1000));
     EXPECT_EQ(d[0]["severity"], 1);
     EXPECT_EQ(d[0]["source"], "trovik");
 
@@ -74,14 +77,15 @@ TEST_F(ProcessDocuments, EachKindOfErrorOnItsSourceLine) {
     change(uri, header + "#include \"" + (root() / "parse.wgsl").string() + "\"\n");
     d = diagnostics(uri);
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0]["range"], range(2, 6, 7));  // line 3 of parse.wgsl, at the ";"
+    EXPECT_EQ(d[0]["range"], range(1, 0, 1000));
+    EXPECT_NE(d[0]["message"].get<std::string>().find("parse.wgsl:3: "), std::string::npos) << d[0]["message"];
     EXPECT_NE(d[0]["message"].get<std::string>().find("\u250C\u2500 wgsl:4:"), std::string::npos) << d[0]["message"];
 
     change(uri, header + "#include \"" + (root() / "validate.wgsl").string() + "\"\n");
     d = diagnostics(uri);
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0]["range"]["start"]["line"], 2);  // line 3 of validate.wgsl
-    EXPECT_EQ(d[0]["range"]["end"]["character"].get<int>(), d[0]["range"]["start"]["character"].get<int>() + 1);
+    EXPECT_EQ(d[0]["range"], range(1, 0, 1000));
+    EXPECT_NE(d[0]["message"].get<std::string>().find("validate.wgsl:3: "), std::string::npos) << d[0]["message"];
 
     change(uri, header + "fn fine() {}\n");
     EXPECT_EQ(diagnostics(uri), json::array());

@@ -41,8 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"TabEndsName", "#ifdef\tX", {0, 0, 6, 6, 0}},
         TokenCase{"QuotedInclude", "#include \"a.wgsl\"", {0, 0, 8, 6, 0, 0, 9, 8, 7, 0}},
         TokenCase{"AngleInclude", "  #include <pkg/a.wgsl>", {0, 2, 8, 6, 0, 0, 9, 12, 7, 0}},
-        // A double quote anywhere on the line wins over the angle brackets.
-        TokenCase{"QuoteInCommentWins", "#include <a.wgsl> // \"x\"", {0, 0, 8, 6, 0, 0, 21, 3, 7, 0}},
+        // A quote inside a comment is no path.
+        TokenCase{"QuoteInCommentIsNoPath", "#include <a.wgsl> // \"x\"", {0, 0, 8, 6, 0, 0, 9, 8, 7, 0}},
+        TokenCase{"PathOnlyInComment", "#include /* \"x\" */", {0, 0, 8, 6, 0}},
         TokenCase{"UnclosedQuote", "#include \"a.wgsl", {0, 0, 8, 6, 0}},
         TokenCase{"UnclosedQuoteNoAngleFallback", "#include \"a <b>", {0, 0, 8, 6, 0}},
         TokenCase{"IncludeFollowedByLetters", "#includex \"p\"", {0, 0, 9, 6, 0, 0, 10, 3, 7, 0}},
@@ -53,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"BareAt", "x @ y @", {}},
         TokenCase{"AtAfterLetter", "a@b1", {0, 1, 3, 9, 0}},
         TokenCase{"AtDigits", "@0", {0, 0, 2, 9, 0}},
-        TokenCase{"AtInComment", "// @todo", {0, 3, 5, 9, 0}},
+        // Nothing inside comments; block comments nest and span lines.
+        TokenCase{"AtInLineComment", "// @todo", {}},
+        TokenCase{"AtAfterBlockComment", "/* @group */ @vertex", {0, 13, 7, 9, 0}},
+        TokenCase{"NestedBlockComment", "/* /* */ @a */ @b", {0, 15, 2, 9, 0}},
+        TokenCase{"DirectiveInsideBlockComment", "/*\n#define X 1\n*/\n#define Y", {3, 0, 7, 6, 0}},
+        TokenCase{"CommentOpenedOnDirectiveLine", "#define X 1 /*\n@a */ @b", {0, 0, 7, 6, 0, 1, 6, 2, 9, 0}},
         TokenCase{"DirectiveGetsNoAttributes", "#define A @vertex", {0, 0, 7, 6, 0}},
         TokenCase{"LinesApart", "@a\n\n  @b", {0, 0, 2, 9, 0, 2, 2, 2, 9, 0}},
         TokenCase{"CrLf", "@a\r\n#endif\r\n", {0, 0, 2, 9, 0, 1, 0, 6, 6, 0}},

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "feature_fixtures.h"
+#include "lsp/workspace.h"
+#include "temp_dir.h"
 
 namespace trovik::lsp {
 namespace {
@@ -98,6 +100,42 @@ TEST(DocumentSymbolsTest, FieldsPlacedAtFirstOccurrenceAnywhere) {
     const auto members = std::get<wgsl::StructType>(b.module().types.back().inner).members;
     EXPECT_EQ(outline(struct_member_symbols(members, "// first things first\nstruct Pair { first: f32 }")),
               (std::vector<Outline>{{"first", std::nullopt, SymbolKind::field, one_line(0, 3, 8), 0}}));
+}
+
+TEST(DocumentSymbolsTest, DeclarationsOfTheDocumentAnchoredAtTheirDeclaration) {
+    testing::TempDir dir;
+    dir.write("lib.wgsl", "fn helper() -> f32 { return 1.0; }\n");
+    const std::string text =
+        "#include \"lib.wgsl\"\n"                     // 0
+        "// shade the light: position first\n"        // 1
+        "struct VertexOut {\n"                        // 2
+        "    @builtin(position) clip: vec4<f32>,\n"   // 3
+        "}\n"                                         // 4
+        "struct Light { position: vec3<f32> }\n"      // 5
+        "#define HALF 0.5\n"                          // 6
+        "const HALF_K = HALF; const shade_k = 2.0;\n"  // 7: an expanded line
+        "fn shade() -> f32 { return helper(); }\n";   // 8
+    const auto main = dir.write("main.wgsl", text);
+    const std::string uri = path_to_uri(std::filesystem::canonical(main));
+    Workspace workspace{""};
+    update_document(workspace, uri, text);
+    ASSERT_TRUE(workspace.analyses.at(uri).module);
+
+    const auto symbols = document_symbols(workspace, uri);
+    EXPECT_EQ(outline(symbols), (std::vector<Outline>{
+                                    // declared in the included file: placed at its use
+                                    {"helper", "fn", SymbolKind::function, one_line(8, 27, 33), 0},
+                                    {"shade", "fn", SymbolKind::function, one_line(8, 3, 8), 0},
+                                    {"VertexOut", "struct", SymbolKind::struct_, one_line(2, 7, 16), 1},
+                                    {"Light", "struct", SymbolKind::struct_, one_line(5, 7, 12), 1},
+                                    {"HALF_K", "const", SymbolKind::constant, one_line(7, 6, 12), 0},
+                                    {"shade_k", "const", SymbolKind::constant, one_line(7, 27, 34), 0},
+                                }));
+    ASSERT_EQ(symbols.size(), 6u);
+    EXPECT_EQ(outline(*symbols[2].children),
+              (std::vector<Outline>{{"clip", std::nullopt, SymbolKind::field, one_line(3, 23, 27), 0}}));
+    EXPECT_EQ(outline(*symbols[3].children),
+              (std::vector<Outline>{{"position", std::nullopt, SymbolKind::field, one_line(5, 15, 23), 0}}));
 }
 
 TEST(DocumentSymbolsTest, NotOpenGivesEmpty) {

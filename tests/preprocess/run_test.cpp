@@ -67,6 +67,19 @@ TEST(PreprocessText, ConfiguredDefinesAreMacrosAndDefinedNames) {
     EXPECT_TRUE(result->defines.empty());
 }
 
+TEST(PreprocessText, ExpandedLinesAndMultiLineDefines) {
+    PreprocessOptions options;
+    options.defines = {{"BODY", "fn a() {}\nfn b() {}"}, {"K", "1"}};
+    auto result = preprocess_text("x\nlet k = K;\nBODY\n#define L 2\nL\nz", "s.wgsl", options);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "x\nlet k = 1;\nfn a() {}\nfn b() {}\n2\nz");
+    // Every line of the define's value is an output line of its own, each
+    // with the origin of the line that named the define.
+    EXPECT_EQ(result->line_origins, (Origins{{0, 1}, {0, 2}, {0, 3}, {0, 3}, {0, 5}, {0, 6}}));
+    EXPECT_EQ(result->expanded_lines, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+    EXPECT_TRUE(result->root_includes.empty());
+}
+
 TEST(PreprocessText, NonAsciiFileName) {
     auto result = preprocess_text("x", "d\xC3\xA9j\xC3\xA0.wgsl", {});
     ASSERT_TRUE(result.has_value());
@@ -118,6 +131,24 @@ TEST_F(PreprocessFiles, IncludedLinesCarryTheirOwnOrigins) {
     EXPECT_EQ(result->text, "a\nb1\nb2\nc\nb1\nb2");
     EXPECT_EQ(result->files, (Paths{canonical("main.wgsl"), canonical("b.wgsl")}));
     EXPECT_EQ(result->line_origins, (Origins{{0, 1}, {1, 1}, {1, 2}, {0, 3}, {1, 1}, {1, 2}}));
+}
+
+TEST_F(PreprocessFiles, RootIncludesCoverTheLinesTheyProduced) {
+    const fs::path main = tree.write(
+        "main.wgsl", "a\n#include \"b.wgsl\"\nc\n#include \"empty.wgsl\"\n#include \"once.wgsl\"\n#include \"once.wgsl\"\nd");
+    tree.write("b.wgsl", "b1\n#include \"c.wgsl\"\nb2");
+    tree.write("c.wgsl", "c1");
+    tree.write("empty.wgsl", "#define E 1");
+    tree.write("once.wgsl", "#pragma once\no");
+    auto result = preprocess_file(main, {});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "a\nb1\nc1\nb2\nc\no\nd");
+    // The nested include stays inside the range of the root's #include; the
+    // second include of a "#pragma once" file produced nothing.
+    EXPECT_EQ(result->root_includes,
+              (std::vector<RootInclude>{{.line = 2, .first = 1, .end = 4},
+                                        {.line = 4, .first = 5, .end = 5},
+                                        {.line = 5, .first = 5, .end = 6}}));
 }
 
 TEST_F(PreprocessFiles, PragmaOnce) {
@@ -188,23 +219,35 @@ TEST_F(PreprocessFiles, PackageInclude) {
 TEST_F(PreprocessFiles, ErrorsInIncludedFilesNameThatFile) {
     tree.write("bad.wgsl", "x\n#endif\n");
     tree.write("open.wgsl", "#if 1\nx\n");
+    tree.write("sub/mid.wgsl", "\n\n#include \"../bad.wgsl\"\n");
+    tree.write("main.wgsl", "");  // so that its canonical path is known
     struct Case {
         std::string_view root;
         std::string_view file;
         std::string_view message;
         std::uint32_t line;
+        std::vector<IncludeSite> chain;  // filled in below with canonical paths
     };
+    const auto main_at = [&](std::uint32_t line) { return IncludeSite{canonical("main.wgsl"), line}; };
     const Case cases[] = {
         // The including file's open block does not reach into the include.
-        {"#if 1\n#include \"bad.wgsl\"\n#endif", "bad.wgsl", "#endif without matching #if", 2},
+        {"#if 1\n#include \"bad.wgsl\"\n#endif", "bad.wgsl", "#endif without matching #if", 2, {main_at(2)}},
         // Nor can an include leave a block open for its includer.
-        {"#include \"open.wgsl\"\n#endif", "open.wgsl", "unterminated conditional block (1 unclosed #if/#ifdef/#ifndef)", 2},
+        {"#include \"open.wgsl\"\n#endif", "open.wgsl", "unterminated conditional block (1 unclosed #if/#ifdef/#ifndef)",
+         2, {main_at(1)}},
+        // Two includes deep: every #include line on the way, the root's first.
+        {"\n#include \"sub/mid.wgsl\"", "bad.wgsl", "#endif without matching #if", 2,
+         {main_at(2), IncludeSite{canonical("sub/mid.wgsl"), 3}}},
+        // An error of the root itself has no chain.
+        {"x\n#endif", "main.wgsl", "#endif without matching #if", 2, {}},
     };
     for (const auto& c : cases) {
         const fs::path main = tree.write("main.wgsl", c.root);
         auto result = preprocess_file(main, {});
         ASSERT_FALSE(result.has_value()) << c.root;
-        EXPECT_EQ(result.error(), PreprocessError(DirectiveError{canonical(c.file), std::string(c.message), c.line}));
+        EXPECT_EQ(result.error(),
+                  PreprocessError(DirectiveError{canonical(c.file), std::string(c.message), c.line, c.chain}))
+            << c.root;
     }
 
     const fs::path main = tree.write("main.wgsl", "a\n#include \"missing.wgsl\"");

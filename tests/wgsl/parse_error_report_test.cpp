@@ -36,6 +36,30 @@ TEST(ParseErrorReport, CaretsCountCharactersOnMultiByteLines) {
               "  │                 ^^^^^ expected ';'\n");
 }
 
+TEST(ParseErrorReport, OnlyLineFeedsEndLines) {
+    // A lone "\r" stays inside its line (the preprocessor's line count); a
+    // "\r" before "\n" ends the shown line.
+    struct Case {
+        std::string source;
+        std::string location;
+        std::string shown;
+        std::size_t indent;
+    };
+    const Case cases[] = {
+        {"const a = 1;\rconst b = 2 const c = 3;", "1:26", "1 │ const a = 1;\rconst b = 2 const c = 3;", 25},
+        {"const a = 1;\r\nconst b = 2 const c = 3;", "2:13", "2 │ const b = 2 const c = 3;", 12},
+    };
+    for (const Case& c : cases) {
+        auto tree = parse_syntax(c.source);
+        ASSERT_FALSE(tree.has_value());
+        EXPECT_EQ(tree.error().emit_to_string(c.source),
+                  "error: expected ';', found 'const'\n"
+                  "  ┌─ wgsl:" + c.location + "\n"
+                  "  │\n" + c.shown + "\n"
+                  "  │ " + std::string(c.indent, ' ') + "^^^^^ expected ';'\n");
+    }
+}
+
 TEST(ParseErrorReport, NotesAndWideGutter) {
     std::string source;
     for (int i = 0; i < 11; ++i) source += "\n";
@@ -71,7 +95,7 @@ TEST(LineColumn, CountsLinesAndByteColumns) {
     const Case cases[] = {
         {0, 1, 1}, {2, 1, 3}, {3, 2, 1}, {5, 2, 3}, {6, 2, 4}, {7, 3, 1},
         {9, 3, 3},  // after the two bytes of 'Δ'
-        {11, 4, 1}, {12, 4, 2}, {999, 4, 2},
+        {11, 3, 5}, {12, 3, 6}, {999, 3, 6},  // a lone "\r" is no line break
     };
     for (const Case& c : cases) {
         const LineColumn lc = line_column(text, c.offset);
