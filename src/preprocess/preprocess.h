@@ -47,8 +47,9 @@ struct PreprocessOutput {
     std::vector<LineOrigin> line_origins;
     // The define map as it stood when the run ended.
     DefineMap defines;
-    // Every #include of the root source that produced output lines, in
-    // order; the ranges do not overlap. An output line outside all of them
+    // Every #include of the root source that entered a file (one skipped
+    // after "#pragma once" enters none), in order; the ranges do not overlap
+    // and may be empty. An output line outside all of them
     // was written in the root source itself.
     std::vector<RootInclude> root_includes;
     // The output lines (counted from 0, ascending) whose text macro expansion
