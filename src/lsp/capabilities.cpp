@@ -4,8 +4,9 @@
 
 namespace trovik::lsp {
 
-ServerCapabilities server_capabilities() {
+ServerCapabilities server_capabilities(PositionEncoding encoding) {
     ServerCapabilities capabilities;
+    capabilities.position_encoding = std::string(position_encoding_name(encoding));
     capabilities.text_document_sync = TextDocumentSyncKind::full;
     capabilities.hover_provider = true;
     capabilities.completion_provider = CompletionOptions{
@@ -24,9 +25,9 @@ ServerCapabilities server_capabilities() {
     return capabilities;
 }
 
-nlohmann::json server_capabilities_json() {
+nlohmann::json server_capabilities_json(PositionEncoding encoding) {
     nlohmann::json json;
-    to_json(json, server_capabilities());
+    to_json(json, server_capabilities(encoding));
     return json;
 }
 

@@ -3,9 +3,9 @@
 #include "lsp/completion.h"
 #include "lsp/folding.h"
 #include "lsp/formatting.h"
-#include "lsp/formatting.h"
 #include "lsp/hover.h"
 #include "lsp/navigation.h"
+#include "lsp/position_encoding.h"
 #include "lsp/semantic_tokens.h"
 #include "lsp/server.h"
 #include "lsp/symbols.h"
@@ -33,9 +33,12 @@ nlohmann::json to_json_or_null(const std::optional<T>& value) {
 
 }  // namespace
 
+// Positions cross between the client's columns and the features' byte
+// columns here, against the text of the document they belong to.
+
 nlohmann::json answer_definition(const Workspace& workspace, const TextDocumentPositionParams& params) {
     const std::string& uri = params.text_document.uri.str();
-    const Position& at = params.position;
+    const Position at = document_positions(workspace, uri).from_client(params.position);
     std::optional<Location> location = goto_definition(workspace, uri, at.line, at.character);
     if (!location) {
         if (const auto document = workspace.documents.find(uri); document != workspace.documents.end()) {
@@ -44,39 +47,46 @@ nlohmann::json answer_definition(const Workspace& workspace, const TextDocumentP
             }
         }
     }
+    if (location) location = location_to_client(workspace, std::move(*location));
     return to_json_or_null(location);
 }
 
 nlohmann::json answer_hover(const Workspace& workspace, const TextDocumentPositionParams& params) {
-    return to_json_or_null(
-        compute_hover(workspace, params.text_document.uri.str(), params.position.line, params.position.character));
+    const std::string& uri = params.text_document.uri.str();
+    const Position at = document_positions(workspace, uri).from_client(params.position);
+    return to_json_or_null(compute_hover(workspace, uri, at.line, at.character));
 }
 
 nlohmann::json answer_document_symbols(const Workspace& workspace, const DocumentSymbolParams& params) {
-    return to_json_array(document_symbols(workspace, params.text_document.uri.str()));
+    const std::string& uri = params.text_document.uri.str();
+    return to_json_array(document_positions(workspace, uri).each_to_client(document_symbols(workspace, uri)));
 }
 
 nlohmann::json answer_completion(const Workspace& workspace, const CompletionParams& params) {
-    return to_json_array(
-        completions(workspace, params.text_document.uri.str(), params.position.line, params.position.character));
+    const std::string& uri = params.text_document.uri.str();
+    const Position at = document_positions(workspace, uri).from_client(params.position);
+    return to_json_array(completions(workspace, uri, at.line, at.character));
 }
 
 nlohmann::json answer_semantic_tokens(const Workspace& workspace, const SemanticTokensParams& params) {
     const auto document = workspace.documents.find(params.text_document.uri.str());
     if (document == workspace.documents.end()) return nullptr;
+    const PositionConverter positions(document->second, workspace.position_encoding);
     nlohmann::json json;
-    to_json(json, to_semantic_tokens(compute_semantic_tokens(document->second)));
+    to_json(json, to_semantic_tokens(positions.tokens_to_client(compute_semantic_tokens(document->second))));
     return json;
 }
 
 nlohmann::json answer_folding_ranges(const Workspace& workspace, const FoldingRangeParams& params) {
+    // Folding ranges name whole lines: nothing to convert.
     const auto document = workspace.documents.find(params.text_document.uri.str());
     if (document == workspace.documents.end()) return nullptr;
     return to_json_array(folding_ranges(document->second));
 }
 
 nlohmann::json answer_formatting(const Workspace& workspace, const DocumentFormattingParams& params) {
-    return to_json_array(format_document(workspace, params.text_document.uri.str()));
+    const std::string& uri = params.text_document.uri.str();
+    return to_json_array(document_positions(workspace, uri).each_to_client(format_document(workspace, uri)));
 }
 
 }  // namespace trovik::lsp

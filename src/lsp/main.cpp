@@ -30,13 +30,19 @@ int main() {
     log_info(kLogTargetMain, "trovik LSP server starting...");
 
     Transport transport = start_stdio_transport();
-    auto params = initialize_handshake(transport.connection, server_capabilities_json());
-    if (!params) {
-        log_error(kLogTargetMain, "Failed to initialize: {}", params.error().message);
+    // The capabilities name the position encoding, which depends on what the
+    // client offers.
+    InitializeParams params;
+    auto handshake = initialize_handshake(transport.connection, [&](const nlohmann::json& json) {
+        params = decode_initialize_params(json);
+        return server_capabilities_json(choose_position_encoding(params.position_encodings));
+    });
+    if (!handshake) {
+        log_error(kLogTargetMain, "Failed to initialize: {}", handshake.error().message);
         fail();
     }
 
-    auto served = run_server(transport.connection, decode_initialize_params(*params));
+    auto served = run_server(transport.connection, std::move(params));
     if (!served) {
         log_error(kLogTargetMain, "Server error: {}", served.error().message);
         fail();

@@ -8,6 +8,7 @@
 #include "lsp/log_targets.h"
 #include "lsp/logger/logger.h"
 #include "lsp/path_text.h"
+#include "lsp/position_encoding.h"
 #include "lsp/protocol/did_change_text_document_params.h"
 #include "lsp/protocol/did_close_text_document_params.h"
 #include "lsp/protocol/did_open_text_document_params.h"
@@ -155,6 +156,9 @@ InitializeParams decode_initialize_params(const nlohmann::json& json) {
     if (const auto path = json.find("rootPath"); path != json.end() && path->is_string()) {
         params.root_path = path->get<std::string>();
     }
+    if (const auto capabilities = json.find("capabilities"); capabilities != json.end()) {
+        params.position_encodings = client_position_encodings(*capabilities);
+    }
     return params;
 }
 
@@ -176,7 +180,8 @@ std::optional<std::string_view> word_at_position(std::string_view text, std::uin
 
 std::expected<void, ServerError> publish_diagnostics(const Sender<Message>& sender, const Workspace& workspace,
                                                      std::string_view uri) {
-    std::vector<Diagnostic> diagnostics = document_diagnostics(workspace, uri);
+    std::vector<Diagnostic> diagnostics =
+        document_positions(workspace, uri).each_to_client(document_diagnostics(workspace, uri));
     std::optional<Uri> parsed = Uri::parse(uri);
     if (!parsed) parsed = Uri::parse("file:///unknown");
     nlohmann::json params;
@@ -188,6 +193,7 @@ std::expected<void, ServerError> publish_diagnostics(const Sender<Message>& send
 std::expected<void, ServerError> run_server(Connection& connection, InitializeParams params,
                                             const ServerOptions& options) {
     Workspace workspace(root_from_params(params));
+    workspace.position_encoding = choose_position_encoding(params.position_encodings);
     load_workspace_config(workspace);
     log_info(kLogTargetServer, "trovik LSP server started");
 

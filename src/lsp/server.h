@@ -51,7 +51,7 @@ std::filesystem::path root_from_params(const InitializeParams& params);
 
 // The initialize params as a record. Params that do not decode are logged
 // as a warning; the record then holds whichever of rootUri and rootPath
-// was usable, and nothing else.
+// was usable and the position encodings offered, and nothing else.
 InitializeParams decode_initialize_params(const nlohmann::json& params);
 
 // A request of `method` with its params decoded; the request itself comes

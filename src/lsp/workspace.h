@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lsp/position_encoding.h"
 #include "lsp/source_map.h"
 #include "preprocess/config.h"
 #include "preprocess/options.h"
@@ -73,6 +74,9 @@ struct Workspace {
     UriMap<std::string> documents;          // URI -> current full text
     UriMap<DocumentAnalysis> analyses;      // URI -> analysis of the last update
     ConfigurationMap configurations;        // name -> configuration, as read from the file
+    // How the client counts columns; the message loop sets it from the
+    // initialize params. Byte columns until then.
+    PositionEncoding position_encoding = PositionEncoding::utf8;
 };
 
 // Reads "trovik.json" from the root once: sets the packages, keeps the

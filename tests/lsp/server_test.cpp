@@ -92,7 +92,8 @@ TEST(CastRequest, GivesMismatchesBackAndDecodesMatches) {
 }
 
 TEST(ServerCapabilities, ExactJsonForm) {
-    const nlohmann::json expected = {
+    nlohmann::json expected = {
+        {"positionEncoding", "utf-16"},
         {"textDocumentSync", 1},
         {"hoverProvider", true},
         {"completionProvider", {{"triggerCharacters", {".", "#", "<", "\""}}}},
@@ -107,7 +108,24 @@ TEST(ServerCapabilities, ExactJsonForm) {
             {"tokenModifiers", nlohmann::json::array()}}},
           {"full", true}}},
     };
-    EXPECT_EQ(server_capabilities_json(), expected);
+    EXPECT_EQ(server_capabilities_json(PositionEncoding::utf16), expected);
+    expected["positionEncoding"] = "utf-8";
+    EXPECT_EQ(server_capabilities_json(PositionEncoding::utf8), expected);
+}
+
+TEST(PositionEncodingChoice, Utf8OnlyWhenTheClientOffersIt) {
+    const auto choice = [](const nlohmann::json& capabilities) {
+        return choose_position_encoding(
+            decode_initialize_params({{"capabilities", capabilities}}).position_encodings);
+    };
+    using enum PositionEncoding;
+    EXPECT_EQ(choice(nlohmann::json::object()), utf16);
+    EXPECT_EQ(choice({{"general", {{"positionEncodings", {"utf-16"}}}}}), utf16);
+    EXPECT_EQ(choice({{"general", {{"positionEncodings", {"utf-32", "utf-16"}}}}}), utf16);
+    EXPECT_EQ(choice({{"general", {{"positionEncodings", {"utf-16", "utf-8"}}}}}), utf8);
+    EXPECT_EQ(choice({{"general", {{"positionEncodings", {7, "utf-8"}}}}}), utf8);  // other entries ignored
+    EXPECT_EQ(choice({{"general", {{"positionEncodings", "utf-8"}}}}), utf16);      // not a list
+    EXPECT_EQ(choice({{"general", nullptr}}), utf16);
 }
 
 }  // namespace

@@ -34,8 +34,22 @@ Decoded<InitializeParams> decode<InitializeParams>(const nlohmann::json& json) {
   if (params.trace && *params.trace != "off" && *params.trace != "messages" && *params.trace != "verbose") {
     return std::unexpected(make_decode_error("trace", "expected \"off\", \"messages\" or \"verbose\""));
   }
+  params.position_encodings = client_position_encodings(*capabilities);
   params.capabilities = std::move(*capabilities);
   return params;
+}
+
+std::vector<std::string> client_position_encodings(const nlohmann::json& capabilities) {
+  std::vector<std::string> encodings;
+  if (!capabilities.is_object()) return encodings;
+  const auto general = capabilities.find("general");
+  if (general == capabilities.end() || !general->is_object()) return encodings;
+  const auto offered = general->find("positionEncodings");
+  if (offered == general->end() || !offered->is_array()) return encodings;
+  for (const auto& entry : *offered) {
+    if (entry.is_string()) encodings.push_back(entry.get<std::string>());
+  }
+  return encodings;
 }
 
 }  // namespace trovik::lsp

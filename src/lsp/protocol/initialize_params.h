@@ -27,7 +27,14 @@ struct InitializeParams {
   nlohmann::json capabilities = nlohmann::json::object();  // the client's capabilities, kept as sent
   std::optional<std::string> trace = std::nullopt;  // "off", "messages" or "verbose"
   std::optional<std::vector<WorkspaceFolder>> workspace_folders = std::nullopt;
+  // capabilities.general.positionEncodings, in the client's order of preference.
+  std::vector<std::string> position_encodings = {};
 };
+
+// The position encodings the client offers: the strings of
+// capabilities.general.positionEncodings; entries of other types, and a
+// member that is missing or not an array, give nothing.
+std::vector<std::string> client_position_encodings(const nlohmann::json& capabilities);
 
 void to_json(nlohmann::json& j, const InitializeParams& params);
 template <>

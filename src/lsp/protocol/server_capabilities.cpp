@@ -6,6 +6,7 @@ namespace trovik::lsp {
 
 void to_json(nlohmann::json& j, const ServerCapabilities& capabilities) {
   j = nlohmann::json::object();
+  json_fields::put_optional(j, "positionEncoding", capabilities.position_encoding);
   if (capabilities.text_document_sync) j["textDocumentSync"] = static_cast<int>(*capabilities.text_document_sync);
   json_fields::put_optional(j, "hoverProvider", capabilities.hover_provider);
   json_fields::put_optional(j, "completionProvider", capabilities.completion_provider);

@@ -4,6 +4,7 @@
 // appear in the JSON; the rest are left out.
 
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 namespace trovik::lsp {
 
 struct ServerCapabilities {
+  std::optional<std::string> position_encoding = std::nullopt;  // "utf-8", "utf-16" or "utf-32"
   std::optional<TextDocumentSyncKind> text_document_sync = std::nullopt;  // written as a bare number
   std::optional<bool> hover_provider = std::nullopt;
   std::optional<CompletionOptions> completion_provider = std::nullopt;

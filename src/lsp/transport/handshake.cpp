@@ -9,6 +9,11 @@ namespace trovik::lsp {
 
 std::expected<nlohmann::json, ProtocolError> initialize_handshake(Connection& connection,
                                                                   const nlohmann::json& capabilities) {
+  return initialize_handshake(connection, [&](const nlohmann::json&) { return capabilities; });
+}
+
+std::expected<nlohmann::json, ProtocolError> initialize_handshake(
+    Connection& connection, const std::function<nlohmann::json(const nlohmann::json& params)>& capabilities_for) {
   const ProtocolError disconnected{"disconnected channel"};
   std::optional<Request> initialize;
   while (!initialize) {
@@ -29,7 +34,7 @@ std::expected<nlohmann::json, ProtocolError> initialize_handshake(Connection& co
     return std::unexpected(ProtocolError{"expected initialize request, got " + debug_string(*message)});
   }
 
-  nlohmann::json result = {{"capabilities", capabilities}};
+  nlohmann::json result = {{"capabilities", capabilities_for(initialize->params)}};
   if (!connection.sender.send(make_result_response(initialize->id, std::move(result)))) {
     return std::unexpected(ProtocolError{std::string(kDisconnectedChannelMessage)});
   }

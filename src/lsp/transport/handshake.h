@@ -4,6 +4,7 @@
 // it with the server's capabilities, wait for the initialized notification.
 
 #include <expected>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -21,5 +22,11 @@ namespace trovik::lsp {
 // "expected initialized notification, got: {}".
 std::expected<nlohmann::json, ProtocolError> initialize_handshake(Connection& connection,
                                                                   const nlohmann::json& capabilities);
+
+// The same, with capabilities that depend on what the client offers:
+// `capabilities_for` gets the initialize request's params and gives the
+// capability record to answer with.
+std::expected<nlohmann::json, ProtocolError> initialize_handshake(
+    Connection& connection, const std::function<nlohmann::json(const nlohmann::json& params)>& capabilities_for);
 
 }  // namespace trovik::lsp
