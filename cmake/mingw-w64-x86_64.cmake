@@ -12,3 +12,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Wine shows the host's file system as drive Z:. Paths of the host that are
+# compiled into the test binaries (the corpus, the built server) get it.
+set(TROVIK_HOST_ROOT_ON_TARGET "Z:")

@@ -104,7 +104,15 @@ void LspProcess::close_stdin() {
 
 std::optional<int> LspProcess::wait_exit(std::chrono::milliseconds timeout) {
     if (!child_) return std::nullopt;
-    return child_->wait(timeout);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const std::optional<int> status = child_->wait(timeout);
+    if (!status) return std::nullopt;
+    // The process may end before the reader threads have taken its last
+    // output from the pipes: the exit counts once both streams have ended,
+    // so that stdout and stderr are complete when the caller looks.
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_until(lock, deadline, [&] { return out_closed_ && err_closed_; })) return std::nullopt;
+    return status;
 }
 
 std::string LspProcess::unread_stdout() {

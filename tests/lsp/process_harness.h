@@ -23,6 +23,13 @@ namespace trovik::lsp::testing {
 
 using namespace std::chrono_literals;
 
+// How long the harness waits for the server by default. Only a failing test
+// waits this long. A debug build of the server with sanitizers spends over a
+// second of processor time before main; with many tests running at once on a
+// busy machine, start-up, handshake and exit together have been seen to take
+// more than 20 seconds.
+inline constexpr std::chrono::milliseconds kPatience = 60s;
+
 class LspProcess {
 public:
     // Starts the server in `working_directory` with the environment changes.
@@ -43,10 +50,10 @@ public:
 
     // The next framed message from standard output, or nothing when none
     // arrives within `timeout` or the stream ends.
-    std::optional<nlohmann::json> receive(std::chrono::milliseconds timeout = 20s);
+    std::optional<nlohmann::json> receive(std::chrono::milliseconds timeout = kPatience);
     // Skips messages until one satisfies `accept`.
     template <typename Accept>
-    std::optional<nlohmann::json> receive_until(Accept accept, std::chrono::milliseconds timeout = 20s) {
+    std::optional<nlohmann::json> receive_until(Accept accept, std::chrono::milliseconds timeout = kPatience) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (true) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -57,24 +64,26 @@ public:
         }
     }
     // The response to request `id`.
-    std::optional<nlohmann::json> response(std::int64_t id, std::chrono::milliseconds timeout = 20s);
+    std::optional<nlohmann::json> response(std::int64_t id, std::chrono::milliseconds timeout = kPatience);
     // The next publishDiagnostics notification for `uri`.
-    std::optional<nlohmann::json> diagnostics_for(std::string_view uri, std::chrono::milliseconds timeout = 20s);
+    std::optional<nlohmann::json> diagnostics_for(std::string_view uri, std::chrono::milliseconds timeout = kPatience);
 
     // initialize (with `params`), its response, then initialized. Gives the
     // initialize response.
     std::optional<nlohmann::json> initialize(nlohmann::json params = {{"capabilities", nlohmann::json::object()}});
 
     void close_stdin();
-    // The exit status once the server ended within `timeout`.
+    // The server's resident memory, where the platform tells it.
     std::optional<std::size_t> resident_bytes() const { return child_ ? child_->resident_bytes() : std::nullopt; }
-    std::optional<int> wait_exit(std::chrono::milliseconds timeout = 20s);
+    // The exit status once the server ended and both of its output streams
+    // have been read to their end, all within `timeout`.
+    std::optional<int> wait_exit(std::chrono::milliseconds timeout = kPatience);
     // Everything read from standard output that was not consumed as a
     // message, and all of standard error so far.
     std::string unread_stdout();
     std::string stderr_text();
     // Waits until standard error holds `text`.
-    bool wait_for_stderr(std::string_view text, std::chrono::milliseconds timeout = 20s);
+    bool wait_for_stderr(std::string_view text, std::chrono::milliseconds timeout = kPatience);
 
 private:
     void pump(bool from_stdout);
