@@ -34,6 +34,8 @@ TypeLayout layout_in(const Types& types, TypeHandle handle) {
         return {e.align, 0};
     }
     if (auto* s = std::get_if<StructType>(&inner)) return {s->alignment == 0 ? 1 : s->alignment, s->span};
+    if (auto* b = std::get_if<BufferType>(&inner))
+        if (auto* c = std::get_if<ArraySizeConstant>(&b->size)) return {1, c->count};
     return {1, 0};
 }
 

@@ -18,8 +18,10 @@ struct TypeLayout {
 };
 
 // Alignment and size of `handle`. A runtime-sized array has the size of one
-// element stride; an override-sized array, of zero elements. Textures,
-// samplers and pointers have no memory layout and give {1, 0}.
+// element stride; an override-sized array, of zero elements. A buffer with a
+// constant size N gives {1, N} (a buffer is never a member or element, so
+// its alignment never matters); other buffers, textures, samplers and
+// pointers have no memory layout and give {1, 0}.
 TypeLayout layout_of(const std::vector<Type>& types, TypeHandle handle);
 TypeLayout layout_of(const std::deque<Type>& types, TypeHandle handle);
 

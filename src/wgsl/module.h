@@ -77,9 +77,12 @@ struct TextureType {
     AccessMode access = AccessMode::Read;  // storage textures
 };
 struct SamplerType { bool comparison = false; };
+// Opaque memory that the buffer view built-ins reinterpret: `buffer<N>`
+// (N bytes, a constant or an override) or the runtime-sized `buffer`.
+struct BufferType { ArraySize size; };
 
 using TypeInner = std::variant<ScalarType, VectorType, MatrixType, AtomicType, PointerType, ArrayType,
-                               StructType, TextureType, SamplerType>;
+                               StructType, TextureType, SamplerType, BufferType>;
 
 struct Type {
     std::optional<std::string> name;  // only structs carry a name

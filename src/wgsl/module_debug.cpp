@@ -97,6 +97,11 @@ std::string inner_text(const Types& types, const TypeInner& inner) {
                 return text + " }";
             } else if constexpr (std::is_same_v<T, TextureType>) {
                 return texture_text(t);
+            } else if constexpr (std::is_same_v<T, BufferType>) {
+                if (auto* c = std::get_if<ArraySizeConstant>(&t.size)) return fmt::format("buffer<{}>", c->count);
+                if (auto* o = std::get_if<ArraySizeOverride>(&t.size))
+                    return fmt::format("buffer<override {}>", o->override_index);
+                return std::string("buffer");
             } else {
                 return t.comparison ? "sampler_comparison" : "sampler";
             }

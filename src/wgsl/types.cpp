@@ -52,6 +52,10 @@ void key_of(const Type& type, std::string& key) {
                 key += t.texel_format;
             } else if constexpr (std::is_same_v<T, SamplerType>) {
                 key.push_back(t.comparison ? 1 : 0);
+            } else if constexpr (std::is_same_v<T, BufferType>) {
+                key.push_back(static_cast<char>(t.size.index()));
+                if (auto* c = std::get_if<ArraySizeConstant>(&t.size)) put(key, c->count);
+                if (auto* o = std::get_if<ArraySizeOverride>(&t.size)) put(key, o->override_index);
             }
         },
         type.inner);
@@ -128,6 +132,7 @@ TypeHandle TypeArena::structure(std::string name, std::span<const StructMemberIn
 }
 TypeHandle TypeArena::texture(TextureType texture) { return intern(Type{std::nullopt, std::move(texture)}); }
 TypeHandle TypeArena::sampler(bool comparison) { return intern(Type{std::nullopt, SamplerType{comparison}}); }
+TypeHandle TypeArena::buffer(ArraySize size) { return intern(Type{std::nullopt, BufferType{size}}); }
 
 std::vector<Type> TypeArena::take() {
     std::vector<Type> out(std::make_move_iterator(types_.begin()), std::make_move_iterator(types_.end()));

@@ -95,6 +95,8 @@ public:
     TypeHandle structure(std::string name, std::span<const StructMemberInput> members);
     TypeHandle texture(TextureType texture);
     TypeHandle sampler(bool comparison);
+    // `buffer<N>` (a constant or override size in bytes) or `buffer`.
+    TypeHandle buffer(ArraySize size);
 
     const Type& get(TypeHandle handle) const { return types_[handle]; }
     const TypeInner& inner(TypeHandle handle) const { return types_[handle].inner; }

@@ -1,6 +1,6 @@
 // The list of built-in functions is complete: every function of the WGSL
-// built-in function list (beside the type constructors and the buffer views
-// of an unshipped language feature) is known by name and has overloads.
+// built-in function list (beside the type constructors) is known by name and
+// has overloads.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@ TEST(BuiltinCatalog, EveryListedFunctionIsKnown) {
         if (line.empty() || line[0] == '#' || line.starts_with("name\t")) continue;
         std::string name = line.substr(0, line.find_first_of("\t<"));
         if (line.find("Constructor Built-in Functions") != std::string::npos) continue;
-        if (name.starts_with("buffer")) continue;
         names.insert(name);
     }
     ASSERT_FALSE(names.empty());
@@ -31,11 +30,13 @@ TEST(BuiltinCatalog, EveryListedFunctionIsKnown) {
 TEST(BuiltinCatalog, EveryFunctionHasOverloads) {
     // With no arguments a call fails for arity (or succeeds), never because
     // the function has no rules.
-    for (std::uint8_t i = 0; i <= static_cast<std::uint8_t>(BuiltinFunction::QuadSwapY); ++i) {
+    for (std::uint8_t i = 0; i <= static_cast<std::uint8_t>(BuiltinFunction::BufferLength); ++i) {
         auto f = static_cast<BuiltinFunction>(i);
         TypeArena arena;
         std::vector<TypeHandle> templates;
-        if (f == BuiltinFunction::Bitcast) templates.push_back(arena.scalar(kU32));
+        if (f == BuiltinFunction::Bitcast || f == BuiltinFunction::BufferView ||
+            f == BuiltinFunction::BufferArrayView)
+            templates.push_back(arena.scalar(kU32));
         auto r = resolve_builtin_call(arena, f, templates, {}, CallOptions{true});
         if (!r) {
             EXPECT_EQ(r.error().message.find("unsupported"), std::string::npos) << builtin_name(f);

@@ -45,6 +45,8 @@ TEST(ModuleDebug, TypeInnerTexts) {
         {arena.array(named, ArraySizeConstant{4}), "array<Particle, 4>"},
         {arena.array(u32, ArraySizeRuntime{}), "array<u32>"},
         {named, "struct { x: u32 }"},
+        {arena.buffer(ArraySizeConstant{64}), "buffer<64>"},
+        {arena.buffer(ArraySizeRuntime{}), "buffer"},
     };
     Module module;
     module.types = arena.take();

@@ -56,23 +56,13 @@ Outcome check(const std::string& source) {
 
 // Invalid cases whose rule is not checked yet.
 const std::set<std::string> kNotYetHandled = {
-    "corpus-next/builtins_buffer_array_view_size_not_stride_multiple.wgsl",
-    "corpus-next/builtins_buffer_view_offset_misaligned.wgsl",
     "corpus-next/const_cross_f32_product_overflow.wgsl",
     "corpus-next/const_face_forward_f32_dot_overflow.wgsl",
     "corpus-next/const_length_f32_squares_overflow.wgsl",
     "corpus-next/const_mix_f32_product_overflow.wgsl",
     "corpus-next/const_normalize_f16_squares_overflow.wgsl",
     "corpus-next/const_refract_f32_eta_squared_overflow.wgsl",
-    "corpus-next/entry_blend_src_members_differ_in_size.wgsl",
-    "corpus-next/names_requires_experimental_language_feature.wgsl",
-    "corpus-next/statements_for_without_condition_never_exits.wgsl",
-    "corpus-next/statements_loop_break_only_leaves_switch.wgsl",
-    "corpus-next/statements_phony_assign_runtime_array.wgsl",
-    "corpus-next/statements_phony_assign_struct_with_atomic.wgsl",
-    "corpus-next/types_buffer_pointer_argument_smaller_than_parameter.wgsl",
     "corpus-next/types_frexp_let_result_exponent_is_i32.wgsl",
-    "corpus-next/types_pointer_access_mode_in_function_space.wgsl",
     "corpus-next/uniformity_component_through_read_write_storage_pointer.wgsl",
     "corpus-next/uniformity_index_call_taints_value_read_by_rhs.wgsl",
     "corpus-next/uniformity_shuffle_down_varying_delta.wgsl",
@@ -81,10 +71,6 @@ const std::set<std::string> kNotYetHandled = {
 
 // Valid shaders that still get a false error.
 const std::set<std::string> kFalseErrors = {
-    "corpus-next/builtins_buffer_array_view_whole_elements.wgsl",
-    "corpus-next/builtins_buffer_view_aligned_and_runtime_offsets.wgsl",
-    "corpus-next/declarations_buffer_override_size_in_workgroup.wgsl",
-    "corpus-next/types_buffer_pointer_argument_larger_than_parameter.wgsl",
     "corpus-next/uniformity_compound_assignment_reads_lhs_first.wgsl",
     "corpus-next/uniformity_index_read_before_rhs_call.wgsl",
     "corpus-next/uniformity_lhs_call_resets_pointee_for_rhs.wgsl",

@@ -1,6 +1,6 @@
-// Declaration rules of validation: address spaces, store types, bindings,
-// initializers, access modes, struct members, buffer layout, overrides and
-// attribute placement. Each rejected case sits next to an accepted twin.
+// Declaration rules: address spaces, store types, bindings, initializers,
+// access modes, struct members, buffer layout, language features, overrides
+// and attribute placement. Each rejected case sits next to an accepted twin.
 
 #include "validate_test_support.h"
 
@@ -33,24 +33,31 @@ const ValidationCase kCases[] = {
     {"@group(0) @binding(0) var<storage> b: array<bool, 2>;", "cannot be stored", "array<bool, 2>"},
     {"@group(0) @binding(0) var<storage, write> b: array<u32>;", "'read' or 'read_write'", "write"},
     {"@group(0) @binding(0) var<uniform, read> u: vec4f;", "access mode", "read"},
+    // Pointer types carry an access mode only into the storage address space.
+    {"@group(0) @binding(0) var<storage> s: f32; fn f(p: ptr<storage, f32, read>) {}", "", ""},
+    {"fn f(p: ptr<function, f32, read_write>) {}", "access mode", "read_write"},
+    {"var<private> x: f32; fn f() { let p: ptr<private, f32, read_write> = &x; }", "access mode", "read_write"},
     {"@group(0) @binding(0) var<uniform> u: array<f32>;", "cannot be stored", "array<f32>"},
-    // Buffer layout.
+    // Buffer layout: members at multiples of their alignment, the uniform
+    // address space included (no 16-byte rounding of arrays and structs).
     {"struct S { a: f32, @align(16) v: vec4f } @group(0) @binding(0) var<storage> s: S;", "", ""},
-    {"struct S { a: f32, @align(4) v: vec4f } @group(0) @binding(0) var<storage> s: S;", "aligned to 16",
-     "@align(4) v: vec4f"},
+    {"struct S { a: f32, @align(4) v: vec4f } @group(0) @binding(0) var<storage> s: S;", "multiple of 16",
+     "@align(4)"},
+    {"struct S { @align(8) v: vec4f } @group(0) @binding(0) var<uniform> s: S;", "multiple of 16", "@align(8)"},
     {"@group(0) @binding(0) var<uniform> u: array<vec4f, 4>;", "", ""},
-    {"@group(0) @binding(0) var<uniform> u: array<f32, 4>;", "multiple of 16", "u"},
-    {"struct I { x: f32 } struct S { a: f32, i: I } @group(0) @binding(0) var<storage> s: S;", "", ""},
-    {"struct I { x: f32 } struct S { a: f32, i: I } @group(0) @binding(0) var<uniform> s: S;", "aligned to 16",
-     "i: I"},
-    {"struct I { x: f32 } struct S { i: I, b: f32 } @group(0) @binding(0) var<uniform> s: S;", "at least 16",
-     "b: f32"},
+    {"@group(0) @binding(0) var<uniform> u: array<f32, 4>;", "", ""},
+    {"struct I { x: f32 } struct S { a: f32, i: I } @group(0) @binding(0) var<uniform> s: S;", "", ""},
+    {"struct I { x: f32 } struct S { i: I, b: f32 } @group(0) @binding(0) var<uniform> s: S;", "", ""},
     // Struct members.
     {"struct S { a: array<f32>, n: u32 }", "last member", "array<f32>"},
     {"struct S { n: u32, a: array<f32> }", "", ""},
     {"struct S { t: texture_2d<f32> }", "cannot be a struct member", "texture_2d<f32>"},
     {"struct S { @size(8) v: vec3f }", "at least 12", "@size(8)"},
     {"struct S { @size(16) v: vec3f }", "", ""},
+    // Language features: those browsers ship, and no others.
+    {"requires buffer_view, linear_indexing, uniform_buffer_standard_layout;", "", ""},
+    {"requires buffer_view, texel_buffers;", "'texel_buffers' is not available", "texel_buffers"},
+    {"requires f16;", "unknown language feature", "f16"},
     // Overrides.
     {"@id(1) override a: u32; @id(2) override b: u32;", "", ""},
     {"@id(1) override a: u32; @id(1) override b: u32;", "used twice", "@id(1)"},
@@ -74,7 +81,7 @@ const ValidationCase kCases[] = {
 
 class ValidateDeclarations : public ::testing::TestWithParam<ValidationCase> {};
 
-TEST_P(ValidateDeclarations, Case) { testing::expect_validation(GetParam()); }
+TEST_P(ValidateDeclarations, Case) { testing::expect_front_end(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Table, ValidateDeclarations, ::testing::ValuesIn(kCases));
 

@@ -80,6 +80,10 @@ const ValidationCase kCases[] = {
      " @fragment fn fs() -> O { return O(vec4f()); }", "must both be given", "@blend_src(0)"},
     {"enable dual_source_blending; @fragment fn fs() -> @location(0) @blend_src(0) vec4f { return vec4f(); }",
      "only to members of a fragment output struct", "@blend_src(0)"},
+    // Both sources have one type: same size is not enough.
+    {"enable dual_source_blending; struct O { @location(0) @blend_src(0) a: vec4f, @location(0) @blend_src(1) b: vec4i }"
+     " @fragment fn fs() -> O { return O(vec4f(), vec4i()); }", "must have the same type",
+     "@location(0) @blend_src(1) b: vec4i"},
 };
 
 class ValidateEntryPoints : public ::testing::TestWithParam<ValidationCase> {};

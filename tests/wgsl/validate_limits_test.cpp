@@ -1,10 +1,13 @@
-// Validation of deeply nested input stays within the stack: statements and
-// expressions nested as deep as the parser allows.
+// Limits of validation: deeply nested input stays within the stack
+// (statements and expressions nested as deep as the parser allows), and the
+// private and workgroup variables one entry point uses fit their address
+// space's size limit.
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "validate_test_support.h"
 #include "wgsl/front_end.h"
 
 namespace trovik::wgsl {
@@ -27,6 +30,33 @@ TEST(ValidateLimits, DeepNestingValidates) {
     auto info = validate(*module);
     EXPECT_TRUE(info.has_value()) << info.error().message;
 }
+
+#define CS(body) "@compute @workgroup_size(1) fn cs() { " body " }"
+
+const testing::NamedCase kMemoryCases[] = {
+    {"PrivateAtLimit", {"var<private> a: array<f32, 2048>; " CS("a[0] = 1.0;"), "", ""}},
+    {"PrivateOverLimitThroughCallee",
+     {"var<private> a: array<f32, 2048>; var<private> b: f32; fn g() { b = 1.0; } " CS("a[0] = 1.0; g();"),
+      "take 8196 bytes, more than the 8192", "b"}},
+    {"PrivateSplitBetweenEntryPoints",
+     {"var<private> a: array<f32, 2048>; var<private> b: f32; " CS("a[0] = 1.0;")
+      " @fragment fn fs() -> @location(0) f32 { return b; }",
+      "", ""}},
+    {"PrivateUnused", {"var<private> a: array<f32, 4096>; " CS(""), "", ""}},
+    {"WorkgroupOverLimit",
+     {"var<workgroup> w: array<vec4f, 1024>; var<workgroup> x: u32; " CS("w[0] = vec4f(); x = 1u;"),
+      "'workgroup' variables that entry point 'cs' uses take 16388 bytes", "x"}},
+    {"WorkgroupBufferOverLimit",
+     {"var<workgroup> w: buffer<16388>; " CS("_ = bufferLength(&w);"), "16388 bytes", "w"}},
+    {"WorkgroupOverrideSizeLeftToPipeline",
+     {"override n = 8192; var<workgroup> w: array<vec4f, n>; " CS("w[0] = vec4f();"), "", ""}},
+};
+
+class ValidateMemoryLimits : public ::testing::TestWithParam<testing::NamedCase> {};
+
+TEST_P(ValidateMemoryLimits, Case) { testing::expect_validation(GetParam().c); }
+
+INSTANTIATE_TEST_SUITE_P(Table, ValidateMemoryLimits, ::testing::ValuesIn(kMemoryCases), testing::case_name);
 
 }  // namespace
 }  // namespace trovik::wgsl

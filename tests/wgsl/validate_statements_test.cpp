@@ -20,11 +20,18 @@ const ValidationCase kStatementCases[] = {
     {"fn f(x: i32) -> i32 { switch x { case 0 { break; } default { return 2; } } }", "must return a value", "}"},
     {"fn f() -> i32 { while true { return 1; } }", "must return a value", "}"},
     {"fn f() -> i32 { for (;;) { return 1; } }", "", ""},
+    // Every loop has a way out: a break that leaves it (not only a switch), or a return.
+    {"fn f() { loop { } }", "never exits", "loop"},
+    {"fn f() { loop { if true { return; } } }", "", ""},
+    {"fn f() { loop { continuing { break if true; } } }", "", ""},
+    {"fn f() { var i = 0; while true { i++; } }", "", ""},
+    {"fn f() { loop { for (var i = 0; i < 4; i++) { break; } } }", "never exits", "loop"},
+    {"fn f() -> i32 { loop { } }", "never exits", "loop"},
     // Placement of break, continue, return.
     {"fn f() { break; }", "outside of a loop or switch", "break;"},
     {"fn f() { loop { break; } }", "", ""},
     {"fn f(x: i32) { switch x { default { continue; } } }", "outside of a loop", "continue;"},
-    {"fn f(x: i32) { loop { switch x { default { continue; } } } }", "", ""},
+    {"fn f(x: i32) { loop { if x > 0 { break; } switch x { default { continue; } } } }", "", ""},
     {"fn f() { loop { continuing { break; } } }", "use 'break if'", "break;"},
     {"fn f() { loop { continuing { loop { break; } break if true; } } }", "", ""},
     {"fn f() { loop { continuing { continue; } } }", "continuing block", "continue;"},
@@ -49,6 +56,13 @@ const ValidationCase kStatementCases[] = {
     {"@must_use fn g() -> i32 { return 1; } fn f() { g(); }", "must be used", "g"},
     {"fn g() -> i32 { return 1; } fn f() { g(); }", "", ""},
     {"fn f() { vec3f(1.0); }", "value constructor", "vec3f"},
+    // Phony assignment discards constructible values, pointers, textures and samplers.
+    {"@group(0) @binding(0) var t: texture_2d<f32>; @group(0) @binding(1) var s: sampler; fn f() { _ = t; _ = s; }",
+     "", ""},
+    {"@group(0) @binding(0) var<storage> b: array<f32>; fn f() { _ = &b; _ = b[0]; }", "", ""},
+    {"struct S { n: u32, a: array<f32> } @group(0) @binding(0) var<storage> b: S; fn f() { _ = b; }",
+     "cannot be assigned to '_'", "b"},
+    {"var<workgroup> a: array<atomic<u32>, 4>; fn f() { _ = a; }", "cannot be assigned to '_'", "a"},
 };
 
 const ValidationCase kFunctionCases[] = {

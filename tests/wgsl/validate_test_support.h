@@ -37,4 +37,30 @@ inline void expect_validation(const ValidationCase& c) {
     EXPECT_EQ(c.source.substr(s.start, s.end - s.start), c.span) << e.message << "\n" << c.source;
 }
 
+// As expect_validation, but the error may also come from parsing and
+// resolution (type rules the resolver checks), whichever comes first.
+inline void expect_front_end(const ValidationCase& c) {
+    auto module = parse(c.source);
+    if (module) {
+        expect_validation(c);
+        return;
+    }
+    ASSERT_FALSE(c.message.empty()) << "rejected: " << module.error().message << "\n" << c.source;
+    const ParseError& e = module.error();
+    EXPECT_NE(e.message.find(c.message), std::string::npos) << "message: " << e.message << "\n" << c.source;
+    ASSERT_FALSE(e.labels.empty()) << c.source;
+    Span s = e.labels.front().span;
+    EXPECT_EQ(c.source.substr(s.start, s.end - s.start), c.span) << e.message << "\n" << c.source;
+}
+
+// A case with a name for the test list.
+struct NamedCase {
+    std::string_view name;
+    ValidationCase c;
+};
+
+inline void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.c.source; }
+
+inline std::string case_name(const ::testing::TestParamInfo<NamedCase>& info) { return std::string(info.param.name); }
+
 }  // namespace trovik::wgsl::testing

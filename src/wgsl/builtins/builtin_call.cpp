@@ -93,18 +93,21 @@ std::expected<ResolvedCall, CallError> resolve_builtin_call(TypeArena& arena, Bu
             fmt::format("'{}' requires the '{}' extension ('enable {};')", info.name, info.extension, info.extension),
             std::nullopt});
     }
+    const bool buffer_view = in(function, BufferView, BufferLength);
     if (function == Bitcast) {
         if (template_arguments.size() != 1) {
             return std::unexpected(CallError{"'bitcast' needs the target type as its one template argument ('bitcast<T>')",
                                              std::nullopt});
         }
-    } else if (!template_arguments.empty()) {
+    } else if (!template_arguments.empty() && function != BufferView && function != BufferArrayView) {
         return std::unexpected(CallError{fmt::format("'{}' takes no template arguments", info.name), std::nullopt});
     }
 
     std::expected<ResolvedCall, CallError> call;
     if (function == Bitcast) {
         call = detail::resolve_bitcast(arena, template_arguments[0], arguments);
+    } else if (buffer_view) {
+        call = detail::resolve_buffer_call(arena, function, template_arguments, arguments);
     } else if (in(function, TextureDimensions, TextureStore)) {
         call = detail::resolve_texture_call(arena, function, arguments);
     } else if (function == ArrayLength || function == WorkgroupUniformLoad ||

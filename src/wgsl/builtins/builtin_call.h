@@ -8,7 +8,8 @@
 //      value type (apply the load rule to references first; pointers stay
 //      pointers) and, when the argument is a const-expression, a pointer to
 //      its constant value. Pass the call's template arguments (only
-//      `bitcast<T>` takes one) as type handles.
+//      `bitcast<T>`, `bufferView<T>` and `bufferArrayView<T>` take one) as
+//      type handles.
 //   2. resolve_builtin_call() picks the overload the way WGSL overload
 //      resolution does (abstract arguments convert automatically; the
 //      candidate with the lowest conversion ranks wins) and returns the

@@ -67,7 +67,8 @@ namespace trovik::wgsl::builtins {
     X(SubgroupShuffle, "subgroupShuffle") X(SubgroupShuffleDown, "subgroupShuffleDown")                \
     X(SubgroupShuffleUp, "subgroupShuffleUp") X(SubgroupShuffleXor, "subgroupShuffleXor")              \
     X(SubgroupXor, "subgroupXor") X(QuadBroadcast, "quadBroadcast")                                    \
-    X(QuadSwapDiagonal, "quadSwapDiagonal") X(QuadSwapX, "quadSwapX") X(QuadSwapY, "quadSwapY")
+    X(QuadSwapDiagonal, "quadSwapDiagonal") X(QuadSwapX, "quadSwapX") X(QuadSwapY, "quadSwapY")         \
+    X(BufferView, "bufferView") X(BufferArrayView, "bufferArrayView") X(BufferLength, "bufferLength")
 
 enum class BuiltinFunction : std::uint8_t {
 #define TROVIK_ENUMERATOR(e, n) e,

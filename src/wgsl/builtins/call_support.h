@@ -59,6 +59,9 @@ std::expected<ResolvedCall, CallError> resolve_texture_call(TypeArena& arena, Bu
                                                             std::span<const CallArgument> arguments);
 std::expected<ResolvedCall, CallError> resolve_pointer_call(TypeArena& arena, BuiltinFunction function,
                                                             std::span<const CallArgument> arguments);
+std::expected<ResolvedCall, CallError> resolve_buffer_call(TypeArena& arena, BuiltinFunction function,
+                                                           std::span<const TypeHandle> template_arguments,
+                                                           std::span<const CallArgument> arguments);
 std::expected<ResolvedCall, CallError> resolve_bitcast(TypeArena& arena, TypeHandle target,
                                                        std::span<const CallArgument> arguments);
 

@@ -80,7 +80,11 @@ std::expected<ResolvedCall, CallError> resolve_array_length(TypeArena& arena, st
     if (args.size() != 1) return std::unexpected(arity_error(ArrayLength, 1, args.size()));
     const auto* ptr = std::get_if<PointerType>(&arena.inner(args[0].type));
     const auto* array = ptr ? std::get_if<ArrayType>(&arena.inner(ptr->base)) : nullptr;
-    if (!array || !std::holds_alternative<ArraySizeRuntime>(array->size) || ptr->space != AddressSpace::Storage) {
+    // Pointers to runtime-sized arrays in the uniform and workgroup spaces
+    // come only from the buffer view built-ins.
+    if (!array || !std::holds_alternative<ArraySizeRuntime>(array->size) ||
+        (ptr->space != AddressSpace::Storage && ptr->space != AddressSpace::Uniform &&
+         ptr->space != AddressSpace::WorkGroup)) {
         return std::unexpected(argument_error(
             ArrayLength, 0,
             fmt::format("must be a pointer to a runtime-sized array in the storage address space, found '{}'",

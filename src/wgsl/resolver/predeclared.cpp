@@ -28,11 +28,15 @@ constexpr std::array<std::string_view, 18> kBuiltinValues = {
 constexpr std::array<std::string_view, 6> kEnableExtensions = {
     "f16", "clip_distances", "dual_source_blending", "subgroups", "primitive_index", "subgroup_size_control"};
 
-constexpr std::array<std::string_view, 14> kLanguageExtensions = {
+constexpr std::array<std::string_view, 12> kAvailableLanguageFeatures = {
     "readonly_and_readwrite_storage_textures", "packed_4x8_integer_dot_product",
     "unrestricted_pointer_parameters", "pointer_composite_access", "uniform_buffer_standard_layout",
     "subgroup_id", "subgroup_uniformity", "texture_and_sampler_let", "texture_formats_tier1",
-    "linear_indexing", "immediate_address_space", "fragment_depth", "buffer_view", "swizzle_assignment"};
+    "linear_indexing", "buffer_view", "immediate_address_space"};
+
+// Defined, but not shipped by browsers.
+constexpr std::array<std::string_view, 4> kUnavailableLanguageFeatures = {
+    "sized_binding_array", "texel_buffers", "fragment_depth", "swizzle_assignment"};
 
 }  // namespace
 
@@ -62,7 +66,11 @@ bool is_interpolation_sampling(std::string_view name) {
     return name == "center" || name == "centroid" || name == "sample" || name == "first" || name == "either";
 }
 bool is_enable_extension(std::string_view name) { return contains(kEnableExtensions, name); }
-bool is_language_extension(std::string_view name) { return contains(kLanguageExtensions, name); }
+LanguageFeature language_feature(std::string_view name) {
+    if (contains(kAvailableLanguageFeatures, name)) return LanguageFeature::Available;
+    if (contains(kUnavailableLanguageFeatures, name)) return LanguageFeature::NotAvailable;
+    return LanguageFeature::Unknown;
+}
 bool is_diagnostic_severity(std::string_view name) {
     return name == "error" || name == "warning" || name == "info" || name == "off";
 }

@@ -18,6 +18,22 @@ bool is_inferable_constructor(std::string_view name) {
            name[5] >= '2' && name[5] <= '4';
 }
 
+// A pointer to a fixed-size buffer passed for a pointer parameter to a
+// smaller constant-size buffer, or to a runtime-sized one, of the same
+// address space and access mode: the callee sees a prefix of the memory.
+bool is_buffer_pointer_conversion(const TypeArena& arena, TypeHandle from, TypeHandle to) {
+    const auto* f = std::get_if<PointerType>(&arena.inner(from));
+    const auto* t = std::get_if<PointerType>(&arena.inner(to));
+    if (!f || !t || f->space != t->space || f->access != t->access) return false;
+    const auto* fb = std::get_if<BufferType>(&arena.inner(f->base));
+    const auto* tb = std::get_if<BufferType>(&arena.inner(t->base));
+    if (!fb || !tb || std::holds_alternative<ArraySizeRuntime>(fb->size)) return false;
+    if (std::holds_alternative<ArraySizeRuntime>(tb->size)) return true;
+    const auto* fc = std::get_if<ArraySizeConstant>(&fb->size);
+    const auto* tc = std::get_if<ArraySizeConstant>(&tb->size);
+    return fc && tc && tc->count < fc->count;
+}
+
 }  // namespace
 
 bool Resolver::resolve_call(ExprId id, const CallExpr& e) {
@@ -75,6 +91,7 @@ bool Resolver::resolve_user_call(ExprId id, const CallExpr& e, std::uint32_t dec
     for (std::size_t i = 0; i < args.size(); ++i) {
         auto op = operand(args[i]);
         if (!op) return false;
+        if (is_buffer_pointer_conversion(arena_, op->type, gi.params[i])) continue;
         if (!convert_operand(args[i], *op, gi.params[i])) return false;
     }
     calls_[current_decl_].push_back(CallEdge{decl, callee.name.span});

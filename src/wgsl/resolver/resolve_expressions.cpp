@@ -109,6 +109,12 @@ std::optional<Operand> Resolver::operand(ExprId id) {
             fail(tree_.expr(id).span, "an atomic cannot be loaded as a value; use atomicLoad");
             return std::nullopt;
         }
+        if (std::holds_alternative<BufferType>(arena_.inner(op.type))) {
+            fail(tree_.expr(id).span,
+                 "a buffer cannot be loaded as a value; pass its address to bufferView, bufferArrayView or "
+                 "bufferLength");
+            return std::nullopt;
+        }
         op.stage = EvaluationStage::Runtime;
         return op;
     }

@@ -119,17 +119,17 @@ std::optional<TypeHandle> Resolver::resolve_type(TemplatedIdentId id) {
     return result;
 }
 
-std::optional<std::uint32_t> Resolver::array_count(ExprId id, ArraySize& size) {
+std::optional<std::uint32_t> Resolver::array_count(ExprId id, ArraySize& size, std::string_view what) {
     auto op = operand(id);
     if (!op) return std::nullopt;
     Span span = tree_.expr(id).span;
     auto s = op->type == kNoType ? std::nullopt : arena_.scalar_of(op->type);
     if (!s || !std::holds_alternative<ScalarType>(arena_.inner(op->type)) || !is_integer(*s)) {
-        fail(span, "array element count must be an integer");
+        fail(span, fmt::format("{} must be an integer", what));
         return std::nullopt;
     }
     if (op->stage == EvaluationStage::Runtime) {
-        fail(span, "array element count must be a const-expression or an override-expression");
+        fail(span, fmt::format("{} must be a const-expression or an override-expression", what));
         return std::nullopt;
     }
     if (op->stage == EvaluationStage::Override) {
@@ -147,11 +147,11 @@ std::optional<std::uint32_t> Resolver::array_count(ExprId id, ArraySize& size) {
     }
     std::int64_t count = std::get<std::int64_t>(op->value->scalar);
     if (count <= 0) {
-        fail(span, "array element count must be greater than zero");
+        fail(span, fmt::format("{} must be greater than zero", what));
         return std::nullopt;
     }
     if (count > 0xffffffffll) {
-        fail(span, "array element count is too large");
+        fail(span, fmt::format("{} is too large", what));
         return std::nullopt;
     }
     size = ArraySizeConstant{static_cast<std::uint32_t>(count)};
@@ -251,7 +251,7 @@ std::optional<TypeHandle> Resolver::predeclared_type(TemplatedIdentId id, std::s
         if (!element) return std::nullopt;
         const TypeInner& e = arena_.inner(*element);
         bool fixed = !std::holds_alternative<TextureType>(e) && !std::holds_alternative<SamplerType>(e) &&
-                     !std::holds_alternative<PointerType>(e);
+                     !std::holds_alternative<PointerType>(e) && !std::holds_alternative<BufferType>(e);
         if (auto* a = std::get_if<ArrayType>(&e)) fixed = !std::holds_alternative<ArraySizeRuntime>(a->size);
         if (auto* st = std::get_if<StructType>(&e)) {
             if (!st->members.empty()) {
@@ -304,9 +304,32 @@ std::optional<TypeHandle> Resolver::predeclared_type(TemplatedIdentId id, std::s
                 fail(tree_.expr(args[2]).span, fmt::format("unknown access mode '{}'", *mode_name));
                 return std::nullopt;
             }
+            if (*space != AddressSpace::Storage) {
+                fail(tree_.expr(args[2]).span,
+                     fmt::format("an access mode may only be given for pointers into the storage address space, "
+                                 "not '{}'",
+                                 *space_name));
+                return std::nullopt;
+            }
             access = *mode;
         }
         return arena_.pointer(*store, *space, access);
+    }
+    if (name == "buffer") {
+        if (!ident.has_template_list) return arena_.buffer(ArraySizeRuntime{});
+        if (!need_args(1, 1)) return std::nullopt;
+        ArraySize size;
+        auto bytes = array_count(args[0], size, "a buffer's size");
+        if (!bytes) return std::nullopt;
+        // Every host-shareable type has a size that is a multiple of 4 bytes,
+        // or of 2 when f16 is enabled.
+        const std::uint32_t granule = f16_enabled_ ? 2 : 4;
+        if (std::holds_alternative<ArraySizeConstant>(size) && *bytes % granule != 0) {
+            fail(tree_.expr(args[0]).span,
+                 fmt::format("a buffer's size must be a multiple of {} bytes, not {}", granule, *bytes));
+            return std::nullopt;
+        }
+        return arena_.buffer(size);
     }
     if (name == "sampler" || name == "sampler_comparison") {
         if (!no_args()) return std::nullopt;

@@ -153,8 +153,10 @@ bool Resolver::check_directives() {
                 if (!is_enable_extension(n)) return fail(name.span, fmt::format("unknown extension '{}'", n));
                 if (n == "f16") f16_enabled_ = true;
                 if (n == "subgroups") subgroups_enabled_ = true;
-            } else if (!is_language_extension(n)) {
+            } else if (LanguageFeature feature = language_feature(n); feature == LanguageFeature::Unknown) {
                 return fail(name.span, fmt::format("unknown language feature '{}'", n));
+            } else if (feature == LanguageFeature::NotAvailable) {
+                return fail(name.span, fmt::format("language feature '{}' is not available", n));
             }
         }
     }

@@ -58,7 +58,11 @@ public:
     std::optional<TypeHandle> resolve_type(TemplatedIdentId id);
     std::optional<TypeHandle> type_argument(ExprId id);
     std::optional<TypeHandle> predeclared_type(TemplatedIdentId id, std::string_view name, bool& found);
-    std::optional<std::uint32_t> array_count(ExprId id, ArraySize& size);
+    // The element count of an array or the byte size of a buffer (`what`
+    // names it in messages): a positive const-expression, or an
+    // override-expression (`size` says which).
+    std::optional<std::uint32_t> array_count(ExprId id, ArraySize& size,
+                                             std::string_view what = "array element count");
     std::optional<std::string_view> enumerant_argument(ExprId id);
 
     // ---- expressions (resolve_expressions.cpp)

@@ -88,5 +88,6 @@ std::optional<ValidationError> check_entry_points(const Context& context);
 std::optional<ValidationError> check_resources(const Context& context);
 std::optional<ValidationError> check_expressions(const Context& context);
 std::optional<ValidationError> check_uniformity(const Context& context);
+std::optional<ValidationError> check_memory_limits(const Context& context);
 
 }  // namespace trovik::wgsl::validation

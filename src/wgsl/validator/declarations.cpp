@@ -1,8 +1,9 @@
 // Declaration rules: where each address space may be declared, with which
 // store types, initializers, access modes and bindings; struct members
-// (plain types, runtime-sized arrays last, @size and @align); the layout
-// constraints of uniform and storage buffers; overrides and their ids; the
-// placement of attributes.
+// (plain types, runtime-sized arrays last, @size, and @align as a multiple of
+// the member's alignment, which is what keeps every layout valid in every
+// address space); buffer types by address space; overrides and their ids;
+// the placement of attributes.
 
 #include <algorithm>
 #include <unordered_map>
@@ -180,6 +181,7 @@ private:
             return fail((group ? group : binding)->span,
                         fmt::format("@group and @binding apply only to resources, not to '{}' variables",
                                     space_name(space)));
+        const auto* buffer = std::get_if<BufferType>(&props_.inner(t));
         if (is_set(v.initializer) && space != AddressSpace::Private)
             return fail(c_.span(v.initializer),
                         fmt::format("variables in the '{}' address space cannot have an initializer",
@@ -192,20 +194,30 @@ private:
                     return store_type_error(v, t, space);
                 break;
             case AddressSpace::WorkGroup:
+                if (buffer) {
+                    if (std::holds_alternative<ArraySizeRuntime>(buffer->size)) return store_type_error(v, t, space);
+                    break;
+                }
                 if (!props_.is_plain(t) || !workgroup_footprint(t)) return store_type_error(v, t, space);
                 break;
             case AddressSpace::Uniform:
+                if (buffer) {
+                    if (!std::holds_alternative<ArraySizeConstant>(buffer->size)) return buffer_size_error(v, t, space);
+                    break;
+                }
                 if (!props_.is_constructible(t) || !props_.is_host_shareable(t))
                     return store_type_error(v, t, space);
-                buffer_layout(t, true, name);
                 break;
             case AddressSpace::Storage:
                 if (g.access == AccessMode::Write)
                     return fail(c_.span(c_.tree.list(v.template_args)[1]),
                                 "storage buffers are 'read' or 'read_write'");
+                if (buffer) {
+                    if (std::holds_alternative<ArraySizeOverride>(buffer->size)) return buffer_size_error(v, t, space);
+                    break;
+                }
                 if (!props_.is_host_shareable(t) || !props_.is_plain(t) || !storage_footprint(t))
                     return store_type_error(v, t, space);
-                buffer_layout(t, false, name);
                 break;
             case AddressSpace::Handle:
                 if (!props_.is_handle(t)) return store_type_error(v, t, space);
@@ -217,6 +229,15 @@ private:
     void store_type_error(const VarDecl& v, TypeHandle t, AddressSpace space) {
         Span span = is_set(v.type) ? c_.tree.ident(v.type).span : v.name.span;
         fail(span, fmt::format("type '{}' cannot be stored in the '{}' address space", c_.type_name(t),
+                               space_name(space)));
+    }
+
+    void buffer_size_error(const VarDecl& v, TypeHandle t, AddressSpace space) {
+        Span span = is_set(v.type) ? c_.tree.ident(v.type).span : v.name.span;
+        if (std::holds_alternative<ArraySizeRuntime>(std::get<BufferType>(props_.inner(t)).size))
+            return store_type_error(v, t, space);
+        fail(span, fmt::format("a buffer in the '{}' address space needs a size that is a const-expression, not an "
+                               "override",
                                space_name(space)));
     }
 
@@ -253,49 +274,6 @@ private:
         return props_.has_creation_fixed_footprint(t);
     }
 
-    std::uint32_t required_align(TypeHandle t, bool uniform) const {
-        std::uint32_t align = layout_of(c_.module.types, t).align;
-        const TypeInner& i = props_.inner(t);
-        if (uniform && (std::holds_alternative<StructType>(i) || std::holds_alternative<ArrayType>(i)))
-            return round_up(16, align);
-        return align;
-    }
-
-    // Member offsets and array strides of a buffer type must meet the
-    // alignment the address space requires.
-    void buffer_layout(TypeHandle t, bool uniform, Span var) {
-        if (error_) return;
-        const TypeInner& i = props_.inner(t);
-        if (const auto* a = std::get_if<ArrayType>(&i)) {
-            if (uniform && a->stride % 16 != 0)
-                return fail(var, fmt::format("the stride {} of '{}' in the uniform address space must be a multiple "
-                                             "of 16",
-                                             a->stride, c_.type_name(t)));
-            return buffer_layout(a->element, uniform, var);
-        }
-        const auto* s = std::get_if<StructType>(&i);
-        if (!s) return;
-        for (std::size_t k = 0; k < s->members.size(); ++k) {
-            const StructMember& m = s->members[k];
-            std::uint32_t align = required_align(m.type, uniform);
-            if (m.offset % align != 0)
-                return fail(m.span, fmt::format("member '{}' at offset {} must be aligned to {} bytes in the '{}' "
-                                                "address space",
-                                                m.name.value_or(""), m.offset, align,
-                                                uniform ? "uniform" : "storage"));
-            if (uniform && std::holds_alternative<StructType>(props_.inner(m.type)) && k + 1 < s->members.size()) {
-                std::uint32_t size = round_up(16, layout_of(c_.module.types, m.type).size);
-                if (s->members[k + 1].offset - m.offset < size)
-                    return fail(s->members[k + 1].span,
-                                fmt::format("member '{}' must start at least {} bytes after the struct member "
-                                            "before it in the uniform address space",
-                                            s->members[k + 1].name.value_or(""), size));
-            }
-            buffer_layout(m.type, uniform, var);
-            if (error_) return;
-        }
-    }
-
     void override_decl(const ValueDecl& v, const Override& o) {
         f16_use(v.type);
         const Attribute* id = find(v.attributes, AttributeKind::Id);
@@ -324,6 +302,15 @@ private:
                 std::holds_alternative<ArraySizeOverride>(std::get<ArrayType>(props_.inner(mt)).size))
                 return fail(span, "an override-sized array cannot be a struct member");
             TypeLayout natural = layout_of(c_.module.types, mt);
+            // Every address space lays members out at offsets that are
+            // multiples of their type's alignment (the uniform space too, with
+            // the standard layout browsers ship), so @align may only raise it.
+            if (const Attribute* align = find(m.attributes, AttributeKind::Align)) {
+                std::uint32_t n = size_value(*align);
+                if (n != 0 && n % natural.align != 0)
+                    return fail(align->span, fmt::format("@align({}) must be a multiple of {}, the alignment of '{}'",
+                                                         n, natural.align, c_.type_name(mt)));
+            }
             if (const Attribute* size = find(m.attributes, AttributeKind::Size)) {
                 if (props_.contains_runtime_array(mt))
                     return fail(size->span, "@size cannot be applied to a runtime-sized array");

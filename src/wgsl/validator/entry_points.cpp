@@ -188,6 +188,7 @@ private:
         bool blend_src_seen = false;
         unsigned blend_sources = 0;
         std::optional<Span> blend_src_span;
+        std::optional<TypeHandle> blend_src_type;  // the type of the first @blend_src output
     };
 
     void value(ShaderStage stage, Interface& io, const IoItem& item) {
@@ -273,6 +274,13 @@ private:
         std::uint64_t key = index * 4 + source;
         if (!io.locations.insert(key).second)
             return fail(location->span, fmt::format("@location({}) is used twice", index));
+        if (blend) {
+            if (io.blend_src_type && *io.blend_src_type != t)
+                return fail(item.span, fmt::format("outputs with @blend_src must have the same type, but this one is "
+                                                   "'{}' and the other '{}'",
+                                                   c_.type_name(t), c_.type_name(*io.blend_src_type)));
+            io.blend_src_type = t;
+        }
         if (io.blend_src_seen && !blend && index == 0)
             return fail(location->span, "@location(0) with @blend_src cannot be used without it");
         if (blend && io.locations.contains(0))

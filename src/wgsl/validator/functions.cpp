@@ -106,6 +106,16 @@ private:
         }
         if (const auto* i = std::get_if<IndexExpr>(&e.node)) return root(i->base, depth + 1);
         if (const auto* m = std::get_if<MemberExpr>(&e.node)) return root(m->base, depth + 1);
+        // A buffer view points into the memory of its buffer argument.
+        if (const auto* call = std::get_if<CallExpr>(&e.node)) {
+            const Resolution& r = c_.resolution(call->callee);
+            auto args = c_.tree.list(call->args);
+            using builtins::BuiltinFunction;
+            if (r.kind == ResolutionKind::BuiltinFunction && !args.empty() &&
+                (r.index == static_cast<std::uint32_t>(BuiltinFunction::BufferView) ||
+                 r.index == static_cast<std::uint32_t>(BuiltinFunction::BufferArrayView)))
+                return root(args[0], depth + 1);
+        }
         return {};
     }
 

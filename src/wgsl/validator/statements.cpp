@@ -1,9 +1,11 @@
 // Statement rules: where break, continue, break-if, return and discard may
 // stand; the behavior analysis of function bodies (a function with a result
-// may not fall off its end); switch clauses (one default, distinct case
-// values); results of @must_use calls may not be discarded.
+// may not fall off its end, and every loop has a way out); switch clauses
+// (one default, distinct case values); results of @must_use calls may not be
+// discarded; what a phony assignment may discard.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "wgsl/builtins/builtin_function.h"
 #include "wgsl/validator/behavior.h"
 #include "wgsl/validator/context.h"
+#include "wgsl/validator/type_properties.h"
 #include "wgsl/validator/walk.h"
 
 namespace trovik::wgsl::validation {
@@ -21,7 +24,8 @@ enum class Construct : std::uint8_t { Loop, Switch, Continuing };
 
 class StatementChecker {
 public:
-    explicit StatementChecker(const Context& c) : c_(c), function_behavior_(c.functions.size(), 0xff) {}
+    explicit StatementChecker(const Context& c)
+        : c_(c), props_(c.module.types), function_behavior_(c.functions.size(), 0xff) {}
 
     std::optional<ValidationError> run() {
         for (std::uint32_t f = 0; f < c_.functions.size() && !error_; ++f) check_function(f);
@@ -99,11 +103,27 @@ private:
         return acc;
     }
 
-    Behavior loop_behavior(Behavior body, Behavior continuing) {
+    // A loop that can neither break nor return never ends: its behavior is
+    // empty, which is an error at the loop (`loop {}`, `for (;;) {}`, or a
+    // loop whose only `break` leaves a switch inside it).
+    Behavior loop_behavior(StmtId loop, Behavior body, Behavior continuing) {
         if (body == kReturn) return kReturn;
         Behavior all = body | continuing;
         if (all & kBreak) return static_cast<Behavior>((all | kNext) & ~(kBreak | kContinue));
-        return static_cast<Behavior>(all & ~(kContinue | kNext));
+        Behavior b = static_cast<Behavior>(all & ~(kContinue | kNext));
+        if (b == 0) {
+            Span span = c_.span(loop);
+            fail(keyword(span), "this loop never exits: it has no 'break' that leaves it and no 'return'");
+        }
+        return b;
+    }
+
+    // The first word of a statement (its keyword), where loop errors point.
+    Span keyword(Span span) const {
+        std::string_view text = c_.tree.text(span);
+        std::uint32_t n = 0;
+        while (n < text.size() && (std::isalnum(static_cast<unsigned char>(text[n])) || text[n] == '_')) ++n;
+        return Span{span.start, span.start + (n ? n : static_cast<std::uint32_t>(text.size()))};
     }
 
     Behavior behavior(StmtId id) {
@@ -140,7 +160,7 @@ private:
                         continuing = behavior(n.continuing);
                     }
                     stack_.pop_back();
-                    return loop_behavior(body, continuing);
+                    return loop_behavior(id, body, continuing);
                 } else if constexpr (std::is_same_v<T, ContinuingStmt>) {
                     stack_.push_back(Construct::Continuing);
                     Behavior b = behavior(n.body);
@@ -164,13 +184,13 @@ private:
                     stack_.push_back(Construct::Continuing);
                     Behavior update = is_set(n.update) ? behavior(n.update) : kNext;
                     stack_.pop_back();
-                    return sequence(init, loop_behavior(body, update));
+                    return sequence(init, loop_behavior(id, body, update));
                 } else if constexpr (std::is_same_v<T, WhileStmt>) {
                     check_calls(id);
                     stack_.push_back(Construct::Loop);
                     Behavior body = sequence(kBreak | kNext, behavior(n.body));
                     stack_.pop_back();
-                    return loop_behavior(body, kNext);
+                    return loop_behavior(id, body, kNext);
                 } else if constexpr (std::is_same_v<T, BreakStmt>) {
                     auto target = innermost(false);
                     if (!target) fail(stmt.span, "'break' outside of a loop or switch");
@@ -185,6 +205,9 @@ private:
                     return kContinue;
                 } else if constexpr (std::is_same_v<T, CallStmt>) {
                     check_discarded_result(n);
+                    return check_calls(id);
+                } else if constexpr (std::is_same_v<T, PhonyAssignStmt>) {
+                    check_phony_value(n.value);
                     return check_calls(id);
                 } else {
                     return check_calls(id);
@@ -231,6 +254,18 @@ private:
         } else if (r.kind == ResolutionKind::PredeclaredType) {
             fail(name, "a value constructor cannot be a statement");
         }
+    }
+
+    // `_ = e` discards a value that could be stored: a constructible value,
+    // a pointer, a texture or a sampler. A runtime-sized array or a struct
+    // holding an atomic can only be reached through a pointer.
+    void check_phony_value(ExprId value) {
+        TypeHandle t = c_.info(value).type.type;
+        if (t == kNoType || props_.is_constructible(t) || props_.is_handle(t) ||
+            std::holds_alternative<PointerType>(c_.inner(t)))
+            return;
+        fail(c_.span(value), fmt::format("a value of type '{}' cannot be assigned to '_'; take its address with '&'",
+                                         c_.type_name(t)));
     }
 
     void check_switch(const SwitchStmt& s) {
@@ -298,6 +333,7 @@ private:
     }
 
     const Context& c_;
+    TypeProperties props_;
     std::vector<Construct> stack_;
     std::vector<Behavior> function_behavior_;
     std::optional<ValidationError> error_;

@@ -16,7 +16,7 @@ std::expected<ModuleInfo, ValidationError> validate(const Module& module) {
     static constexpr Family kFamilies[] = {
         validation::check_declarations, validation::check_functions, validation::check_statements,
         validation::check_expressions,  validation::check_entry_points, validation::check_resources,
-        validation::check_uniformity,
+        validation::check_memory_limits, validation::check_uniformity,
     };
     for (Family family : kFamilies)
         if (auto error = family(context)) return std::unexpected(std::move(*error));
