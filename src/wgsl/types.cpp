@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
 #include "wgsl/layout.h"
 
 namespace trovik::wgsl {
 namespace {
+
+// The name ending of the built-in result structures with abstract members.
+constexpr std::string_view kAbstractSuffix = "abstract";
 
 void put(std::string& key, std::uint32_t value) {
     key.append(reinterpret_cast<const char*>(&value), sizeof value);
@@ -157,6 +161,11 @@ bool TypeArena::is_abstract_type(TypeHandle handle) const {
             continue;
         }
         if (std::holds_alternative<AtomicType>(t)) return false;
+        if (auto* st = std::get_if<StructType>(&t)) {
+            for (const StructMember& m : st->members)
+                if (is_abstract_type(m.type)) return true;
+            return false;
+        }
         auto s = scalar_of(handle);
         return s && is_abstract(*s);
     }
@@ -184,6 +193,17 @@ TypeHandle TypeArena::concretize(TypeHandle handle) {
         return array(element, size);
     }
     if (std::holds_alternative<AtomicType>(t)) return handle;
+    if (auto* st = std::get_if<StructType>(&t)) {
+        // Only the result structures of frexp and modf have abstract members
+        // ("__frexp_result_abstract", "__modf_result_vec2_abstract"); their
+        // concrete form is the f32 one.
+        const std::string& name = get(handle).name.value_or("");
+        if (!is_abstract_type(handle) || !name.ends_with(kAbstractSuffix)) return handle;
+        std::vector<StructMemberInput> members;
+        for (const StructMember& m : st->members) members.push_back(StructMemberInput{m.name, m.type, {}, {}, m.span});
+        for (StructMemberInput& m : members) m.type = concretize(m.type);
+        return structure(name.substr(0, name.size() - kAbstractSuffix.size()) + "f32", members);
+    }
     auto s = scalar_of(handle);
     if (!s) return handle;
     if (s->kind == ScalarKind::AbstractInt) return with_scalar(handle, kI32);
@@ -233,6 +253,16 @@ std::optional<int> conversion_rank(const TypeArena& arena, TypeHandle from, Type
     } else if (auto* fm = std::get_if<MatrixType>(&f)) {
         auto& tm = std::get<MatrixType>(t);
         if (fm->columns != tm.columns || fm->rows != tm.rows) return std::nullopt;
+    } else if (std::holds_alternative<StructType>(f)) {
+        // The abstract result structure of frexp or modf converts to its f32
+        // form at rank 1 and to its f16 form at rank 2.
+        const std::string from_name = arena.get(from).name.value_or("");
+        const std::string to_name = arena.get(to).name.value_or("");
+        if (!arena.is_abstract_type(from) || !from_name.ends_with(kAbstractSuffix)) return std::nullopt;
+        const std::string_view prefix = std::string_view(from_name).substr(0, from_name.size() - kAbstractSuffix.size());
+        if (to_name.starts_with(prefix) && to_name.substr(prefix.size()) == "f32") return 1;
+        if (to_name.starts_with(prefix) && to_name.substr(prefix.size()) == "f16") return 2;
+        return std::nullopt;
     } else if (!std::holds_alternative<ScalarType>(f)) {
         return std::nullopt;
     }

@@ -108,12 +108,14 @@ public:
     // The scalar of a scalar, vector or matrix type (the component type), or
     // of an atomic; nothing for other kinds.
     std::optional<Scalar> scalar_of(TypeHandle handle) const;
-    // True for scalars, vectors and matrices whose scalar is abstract, and for
-    // arrays of such.
+    // True for scalars, vectors and matrices whose scalar is abstract, for
+    // arrays of such, and for structs with such a member (the abstract result
+    // structures of frexp and modf).
     bool is_abstract_type(TypeHandle handle) const;
     // The type with every abstract scalar replaced by its concrete default
     // (AbstractInt -> i32, AbstractFloat -> f32), recursively through
-    // vectors, matrices and arrays.
+    // vectors, matrices and arrays; an abstract frexp or modf result
+    // structure becomes its f32 form ("__frexp_result_vec2_f32").
     TypeHandle concretize(TypeHandle handle);
     // The same shape as `handle` (scalar, vector, matrix or array of those)
     // with the scalar replaced by `scalar`.
@@ -141,7 +143,8 @@ private:
 // Whether a value of type `from` converts automatically to `to` (the
 // conversions of abstract numerics: AbstractInt -> AbstractFloat, i32, u32,
 // f32, f16; AbstractFloat -> f32, f16; component-wise through vectors,
-// matrices and arrays) and at what rank: 0 for the same type, larger for
+// matrices and arrays; an abstract frexp or modf result structure to its f32
+// form at rank 1 and its f16 form at rank 2) and at what rank: 0 for the same type, larger for
 // less preferred conversions; nothing when no automatic conversion exists.
 std::optional<int> conversion_rank(const TypeArena& arena, TypeHandle from, TypeHandle to);
 

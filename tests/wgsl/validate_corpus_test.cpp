@@ -56,13 +56,6 @@ Outcome check(const std::string& source) {
 
 // Invalid cases whose rule is not checked yet.
 const std::set<std::string> kNotYetHandled = {
-    "corpus-next/const_cross_f32_product_overflow.wgsl",
-    "corpus-next/const_face_forward_f32_dot_overflow.wgsl",
-    "corpus-next/const_length_f32_squares_overflow.wgsl",
-    "corpus-next/const_mix_f32_product_overflow.wgsl",
-    "corpus-next/const_normalize_f16_squares_overflow.wgsl",
-    "corpus-next/const_refract_f32_eta_squared_overflow.wgsl",
-    "corpus-next/types_frexp_let_result_exponent_is_i32.wgsl",
     "corpus-next/uniformity_component_through_read_write_storage_pointer.wgsl",
     "corpus-next/uniformity_index_call_taints_value_read_by_rhs.wgsl",
     "corpus-next/uniformity_shuffle_down_varying_delta.wgsl",

@@ -28,7 +28,10 @@
 //   3. When ResolvedCall::const_evaluable is true (the function is `const` and
 //      every argument is a const-expression), evaluate_builtin_call() gives
 //      the result value, or an error for a domain error (`sqrt(-1.0)`,
-//      `log(0.0)`, ...) or a result that overflows its type. The argument
+//      `log(0.0)`, ...) or a result that overflows its type; functions
+//      defined by a formula (`dot`, `length`, `cross`, `refract`, ...) are
+//      computed by it one operation at a time in the argument type, and an
+//      intermediate value that overflows is an error as well. The argument
 //      values may be of the arguments' own types; they are converted to the
 //      parameter types first.
 //

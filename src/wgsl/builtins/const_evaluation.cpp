@@ -2,7 +2,10 @@
 // are first converted to the parameter types of the resolved overload; float
 // results are rounded to their type, and a result that is not finite in its
 // type, an argument outside the function's domain, or an AbstractInt result
-// that overflows 64 bits is an error. Concrete integer results wrap.
+// that overflows 64 bits is an error. Functions defined by a formula (dot,
+// length, cross, mix, refract, ...) are computed by that formula one
+// operation at a time in the argument type, so an intermediate value that
+// overflows is an error too. Concrete integer results wrap.
 
 #include <bit>
 #include <cmath>
@@ -13,6 +16,7 @@
 
 #include "wgsl/builtins/builtin_call.h"
 #include "wgsl/builtins/float16.h"
+#include "wgsl/builtins/float_steps.h"
 #include "wgsl/resolver/const_eval.h"
 
 namespace trovik::wgsl::builtins {
@@ -92,6 +96,24 @@ struct Evaluator {
         });
     }
 
+    // Like map_float, with the formula computed step by step in the result's
+    // scalar type.
+    template <typename Fn>
+    Result map_steps(TypeHandle result_type, std::span<const ConstantValue> args, Fn fn) const {
+        return map(result_type, args, [&](const std::vector<const ConstantValue*>& a, Scalar s) -> ScalarResult {
+            std::vector<double> x;
+            for (const ConstantValue* v : a) x.push_back(as_double(*v));
+            FloatSteps steps(s, name);
+            const double r = fn(steps, x);
+            if (steps.error()) return std::unexpected(*steps.error());
+            return rounded(s, r);
+        });
+    }
+
+    // A float vector (or scalar) of `result_type` from the component values,
+    // or the first error of `steps`.
+    Result float_result(TypeHandle result_type, const FloatSteps& steps, std::span<const double> out) const;
+
     Result unary_float(TypeHandle t, const ConstantValue& v) const;
     Result evaluate(TypeHandle result, std::span<const ConstantValue> a) const;
 };
@@ -110,6 +132,23 @@ double round_half_even(double x) {
 }
 
 std::uint32_t u32_of(const ConstantValue& v) { return static_cast<std::uint32_t>(as_int(v)); }
+
+Result Evaluator::float_result(TypeHandle result_type, const FloatSteps& steps, std::span<const double> out) const {
+    if (steps.error()) return std::unexpected(*steps.error());
+    const Scalar s = arena.scalar_of(result_type).value_or(kF32);
+    if (!std::holds_alternative<VectorType>(arena.inner(result_type))) {
+        auto r = rounded(s, out[0]);
+        if (!r) return std::unexpected(r.error());
+        return ConstantValue{result_type, *r, {}};
+    }
+    ConstantValue v{result_type, false, {}};
+    for (double c : out) {
+        auto r = rounded(s, c);
+        if (!r) return std::unexpected(r.error());
+        v.components.push_back(scalar(s, *r));
+    }
+    return v;
+}
 
 Result Evaluator::unary_float(TypeHandle t, const ConstantValue& v) const {
     const BuiltinFunction f = function;
@@ -161,6 +200,21 @@ Result Evaluator::unary_float(TypeHandle t, const ConstantValue& v) const {
 
 int leading_zeros(std::uint32_t v) { return std::countl_zero(v); }
 
+// The determinant of the leading `n` x `n` block of `m` (columns of rows).
+double determinant(FloatSteps& st, const std::vector<std::vector<double>>& m, std::size_t n) {
+    if (n == 2) return st.sub(st.mul(m[0][0], m[1][1]), st.mul(m[1][0], m[0][1]));
+    double sum = 0.0;
+    for (std::size_t row = 0; row < n; ++row) {
+        std::vector<std::vector<double>> minor(n - 1);
+        for (std::size_t c = 1; c < n; ++c)
+            for (std::size_t r = 0; r < n; ++r)
+                if (r != row) minor[c - 1].push_back(m[c][r]);
+        const double term = st.mul(m[0][row], determinant(st, minor, n - 1));
+        sum = row == 0 ? term : row % 2 == 0 ? st.add(sum, term) : st.sub(sum, term);
+    }
+    return sum;
+}
+
 Result Evaluator::evaluate(TypeHandle result, std::span<const ConstantValue> a) const {
     auto ints = [&](auto fn) {
         return map(result, a, [&](const std::vector<const ConstantValue*>& x, Scalar s) -> ScalarResult {
@@ -187,18 +241,22 @@ Result Evaluator::evaluate(TypeHandle result, std::span<const ConstantValue> a) 
             return x[0] <= x[1] ? 1.0 : 0.0;
         });
     case Fma:
-        return map_float(result, a, [](const std::vector<double>& x) -> std::expected<double, std::string> {
-            return x[0] * x[1] + x[2];
+        return map_steps(result, a, [](FloatSteps& st, const std::vector<double>& x) {
+            return st.add(st.mul(x[0], x[1]), x[2]);
         });
     case Mix:
-        return map_float(result, a, [](const std::vector<double>& x) -> std::expected<double, std::string> {
-            return x[0] * (1.0 - x[2]) + x[1] * x[2];
+        return map_steps(result, a, [](FloatSteps& st, const std::vector<double>& x) {
+            return st.add(st.mul(x[0], st.sub(1.0, x[2])), st.mul(x[1], x[2]));
         });
     case Smoothstep:
-        return map_float(result, a, [&](const std::vector<double>& x) -> std::expected<double, std::string> {
-            if (x[0] == x[1]) return std::unexpected(fmt::format("'smoothstep' has equal edges ({})", x[0]));
-            double t = std::fmin(std::fmax((x[2] - x[0]) / (x[1] - x[0]), 0.0), 1.0);
-            return t * t * (3.0 - 2.0 * t);
+        return map(result, a, [&](const std::vector<const ConstantValue*>& v, Scalar s) -> ScalarResult {
+            const double edge0 = as_double(*v[0]), edge1 = as_double(*v[1]), x = as_double(*v[2]);
+            if (edge0 == edge1) return std::unexpected(fmt::format("'smoothstep' has equal edges ({})", edge0));
+            FloatSteps st(s, name);
+            const double t = std::fmin(std::fmax(st.div(st.sub(x, edge0), st.sub(edge1, edge0)), 0.0), 1.0);
+            const double r = st.mul(st.mul(t, t), st.sub(3.0, st.mul(2.0, t)));
+            if (st.error()) return std::unexpected(*st.error());
+            return rounded(s, r);
         });
     case Ldexp: {
         const Scalar s = arena.scalar_of(result).value_or(kF32);
@@ -320,12 +378,9 @@ Result Evaluator::evaluate(TypeHandle result, std::span<const ConstantValue> a) 
     case Dot: {
         const Scalar s = arena.scalar_of(result).value_or(kF32);
         if (is_float(s)) {
-            double sum = 0.0;
-            for (std::size_t i = 0; i < a[0].components.size(); ++i)
-                sum += as_double(a[0].components[i]) * as_double(a[1].components[i]);
-            auto r = rounded(s, sum);
-            if (!r) return std::unexpected(r.error());
-            return ConstantValue{result, *r, {}};
+            FloatSteps st(s, name);
+            const double sum = st.dot(doubles(a[0]), doubles(a[1]));
+            return float_result(result, st, std::span(&sum, 1));
         }
         std::int64_t sum = 0;
         for (std::size_t i = 0; i < a[0].components.size(); ++i) {
@@ -343,84 +398,63 @@ Result Evaluator::evaluate(TypeHandle result, std::span<const ConstantValue> a) 
     }
     case Length:
     case Distance: {
-        std::vector<double> x = doubles(a[0]);
+        const Scalar s = arena.scalar_of(result).value_or(kF32);
+        FloatSteps st(s, name);
+        std::vector<double> e = doubles(a[0]);
         if (function == Distance) {
-            std::vector<double> y = doubles(a[1]);
-            for (std::size_t i = 0; i < x.size(); ++i) x[i] -= y[i];
+            const std::vector<double> e2 = doubles(a[1]);
+            for (std::size_t i = 0; i < e.size(); ++i) e[i] = st.sub(e[i], e2[i]);
         }
-        double sum = 0.0;
-        for (double v : x) sum += v * v;
-        auto r = rounded(arena.scalar_of(result).value_or(kF32), std::sqrt(sum));
-        if (!r) return std::unexpected(r.error());
-        return ConstantValue{result, *r, {}};
+        const double len = st.length(e);
+        return float_result(result, st, std::span(&len, 1));
     }
     case Normalize:
     case FaceForward:
     case Reflect:
     case Refract:
     case Cross: {
-        std::vector<double> x = doubles(a[0]);
-        std::vector<double> out(x.size());
-        auto dot = [](const std::vector<double>& p, const std::vector<double>& q) {
-            double s = 0.0;
-            for (std::size_t i = 0; i < p.size(); ++i) s += p[i] * q[i];
-            return s;
-        };
-        if (function == Normalize) {
-            double len = std::sqrt(dot(x, x));
-            if (len == 0.0) return std::unexpected(domain_error("the zero vector has no direction"));
-            for (std::size_t i = 0; i < x.size(); ++i) out[i] = x[i] / len;
-        } else if (function == FaceForward) {
-            const double d = dot(doubles(a[1]), doubles(a[2]));
-            for (std::size_t i = 0; i < x.size(); ++i) out[i] = d < 0.0 ? x[i] : -x[i];
-        } else if (function == Reflect) {
-            std::vector<double> n = doubles(a[1]);
-            const double d = dot(n, x);
-            for (std::size_t i = 0; i < x.size(); ++i) out[i] = x[i] - 2.0 * d * n[i];
-        } else if (function == Refract) {
-            std::vector<double> n = doubles(a[1]);
-            const double eta = as_double(a[2]);
-            const double d = dot(n, x);
-            const double k = 1.0 - eta * eta * (1.0 - d * d);
-            for (std::size_t i = 0; i < x.size(); ++i) out[i] = k < 0.0 ? 0.0 : eta * x[i] - (eta * d + std::sqrt(k)) * n[i];
-        } else {
-            std::vector<double> y = doubles(a[1]);
-            out = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-        }
         const Scalar s = arena.scalar_of(result).value_or(kF32);
-        ConstantValue v{result, false, {}};
-        for (double c : out) {
-            auto r = rounded(s, c);
-            if (!r) return std::unexpected(r.error());
-            v.components.push_back(scalar(s, *r));
+        FloatSteps st(s, name);
+        const std::vector<double> e1 = doubles(a[0]);
+        std::vector<double> out(e1.size());
+        if (function == Normalize) {
+            const double len = st.length(e1);
+            if (!st.error() && len == 0.0) return std::unexpected(domain_error("the zero vector has no direction"));
+            for (std::size_t i = 0; i < e1.size(); ++i) out[i] = st.div(e1[i], len);
+        } else if (function == FaceForward) {
+            const double d = st.dot(doubles(a[1]), doubles(a[2]));
+            for (std::size_t i = 0; i < e1.size(); ++i) out[i] = d < 0.0 ? e1[i] : -e1[i];
+        } else if (function == Reflect) {
+            // e1 - 2 * dot(e2, e1) * e2
+            const std::vector<double> e2 = doubles(a[1]);
+            const double twice = st.mul(2.0, st.dot(e2, e1));
+            for (std::size_t i = 0; i < e1.size(); ++i) out[i] = st.sub(e1[i], st.mul(twice, e2[i]));
+        } else if (function == Refract) {
+            // k = 1 - e3 * e3 * (1 - dot(e2, e1) * dot(e2, e1)); 0 when k < 0,
+            // else e3 * e1 - (e3 * dot(e2, e1) + sqrt(k)) * e2
+            const std::vector<double> e2 = doubles(a[1]);
+            const double e3 = as_double(a[2]);
+            const double d = st.dot(e2, e1);
+            const double k = st.sub(1.0, st.mul(st.mul(e3, e3), st.sub(1.0, st.mul(d, d))));
+            if (!st.error() && k >= 0.0) {
+                const double factor = st.add(st.mul(e3, d), st.sqrt(k));
+                for (std::size_t i = 0; i < e1.size(); ++i) out[i] = st.sub(st.mul(e3, e1[i]), st.mul(factor, e2[i]));
+            }
+        } else {
+            const std::vector<double> b = doubles(a[1]);
+            auto term = [&](std::size_t i, std::size_t j) { return st.sub(st.mul(e1[i], b[j]), st.mul(e1[j], b[i])); };
+            out = {term(1, 2), term(2, 0), term(0, 1)};
         }
-        return v;
+        return float_result(result, st, out);
     }
     case Determinant: {
+        // Laplace expansion along the first column, one operation at a time.
         const std::size_t n = a[0].components.size();
-        auto m = [&](std::size_t c, std::size_t r) { return as_double(a[0].components[c].components[r]); };
-        double d = 0.0;
-        if (n == 2) {
-            d = m(0, 0) * m(1, 1) - m(1, 0) * m(0, 1);
-        } else if (n == 3) {
-            d = m(0, 0) * (m(1, 1) * m(2, 2) - m(2, 1) * m(1, 2)) - m(1, 0) * (m(0, 1) * m(2, 2) - m(2, 1) * m(0, 2)) +
-                m(2, 0) * (m(0, 1) * m(1, 2) - m(1, 1) * m(0, 2));
-        } else {
-            // Laplace expansion along the first column.
-            for (std::size_t row = 0; row < 4; ++row) {
-                double minor[3][3];
-                for (std::size_t c = 1; c < 4; ++c)
-                    for (std::size_t r = 0, k = 0; r < 4; ++r)
-                        if (r != row) minor[c - 1][k++] = m(c, r);
-                const double md = minor[0][0] * (minor[1][1] * minor[2][2] - minor[2][1] * minor[1][2]) -
-                                  minor[1][0] * (minor[0][1] * minor[2][2] - minor[2][1] * minor[0][2]) +
-                                  minor[2][0] * (minor[0][1] * minor[1][2] - minor[1][1] * minor[0][2]);
-                d += (row % 2 == 0 ? 1.0 : -1.0) * m(0, row) * md;
-            }
-        }
-        auto r = rounded(arena.scalar_of(result).value_or(kF32), d);
-        if (!r) return std::unexpected(r.error());
-        return ConstantValue{result, *r, {}};
+        std::vector<std::vector<double>> m;  // m[column][row]
+        for (const ConstantValue& column : a[0].components) m.push_back(doubles(column));
+        FloatSteps st(arena.scalar_of(result).value_or(kF32), name);
+        const double d = determinant(st, m, n);
+        return float_result(result, st, std::span(&d, 1));
     }
     case Transpose: {
         const auto& mt = std::get<MatrixType>(arena.inner(result));

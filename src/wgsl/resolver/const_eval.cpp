@@ -348,6 +348,20 @@ Result convert(TypeArena& arena, const ConstantValue& value, TypeHandle to) {
         if (!r) return std::unexpected(r.error());
         return scalar_value(to, *r);
     }
+    if (auto* st = std::get_if<StructType>(&arena.inner(to))) {
+        // An abstract frexp or modf result converts member by member.
+        if (st->members.size() != value.components.size()) return std::unexpected(std::string("cannot convert the value"));
+        std::vector<TypeHandle> members;
+        for (const StructMember& m : st->members) members.push_back(m.type);
+        ConstantValue out;
+        out.type = to;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            auto r = convert(arena, value.components[i], members[i]);
+            if (!r) return r;
+            out.components.push_back(std::move(*r));
+        }
+        return out;
+    }
     auto element = arena.element_of(to);
     if (!element) return std::unexpected(std::string("cannot convert the value"));
     ConstantValue out;

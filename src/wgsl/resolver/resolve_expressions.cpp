@@ -357,6 +357,25 @@ std::optional<TypeHandle> Resolver::binary_result(Span span, BinaryOp op, TypeHa
     }
 }
 
+// An integer division or remainder by zero, or a shift by at least the bit
+// width, is an error when the right operand is a const-expression, also when
+// the left one is only known later (an override or a run-time value).
+bool Resolver::check_constant_right_operand(Span span, BinaryOp op, TypeHandle lhs, const ConstantValue& rhs) {
+    const bool shift = op == BinaryOp::ShiftLeft || op == BinaryOp::ShiftRight;
+    if (!shift && op != BinaryOp::Div && op != BinaryOp::Mod) return true;
+    auto s = arena_.scalar_of(lhs);
+    if (!s || !is_integer(*s) || s->kind == ScalarKind::AbstractInt) return true;
+    std::vector<const ConstantValue*> components;
+    if (rhs.components.empty()) components.push_back(&rhs);
+    for (const ConstantValue& c : rhs.components) components.push_back(&c);
+    for (const ConstantValue* c : components) {
+        const std::int64_t v = const_eval::as_int(*c);
+        if (!shift && v == 0) return fail(span, "integer division by zero");
+        if (shift && v >= 32) return fail(span, fmt::format("shift by {} is not less than the bit width 32", v));
+    }
+    return true;
+}
+
 bool Resolver::resolve_binary(ExprId id, const BinaryExpr& e) {
     Span span = tree_.expr(id).span;
     auto lhs = operand(e.lhs);
@@ -376,6 +395,7 @@ bool Resolver::resolve_binary(ExprId id, const BinaryExpr& e) {
         set_constant(id, std::move(*v));
         return true;
     }
+    if (rc->value && !check_constant_right_operand(span, e.op, lt, *rc->value)) return false;
     set_value(id, *result, later(lhs->stage, rhs->stage));
     return true;
 }

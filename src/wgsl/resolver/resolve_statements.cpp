@@ -129,7 +129,9 @@ bool Resolver::resolve_assign(const Statement& stmt, const AssignStmt& s) {
     TypeHandle lt = store, rt = rhs->type;
     auto result = binary_result(stmt.span, s.op, lt, rt);
     if (!result) return false;
-    if (!convert_operand(s.rhs, *rhs, rt)) return false;
+    auto rc = convert_operand(s.rhs, *rhs, rt);
+    if (!rc) return false;
+    if (rc->value && !check_constant_right_operand(stmt.span, s.op, lt, *rc->value)) return false;
     if (*result != store || lt != store)
         return fail(stmt.span, fmt::format("the result '{}' of the compound assignment does not match '{}'",
                                            type_name(*result), type_name(store)));

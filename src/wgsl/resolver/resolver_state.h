@@ -83,6 +83,7 @@ public:
     // The type of `lhs op rhs` (with conversions of both sides to their
     // common type); used by binary expressions and compound assignment.
     std::optional<TypeHandle> binary_result(Span span, BinaryOp op, TypeHandle& lhs, TypeHandle& rhs);
+    bool check_constant_right_operand(Span span, BinaryOp op, TypeHandle lhs, const ConstantValue& rhs);
     // Stores `value` for `id` and marks it constant.
     void set_constant(ExprId id, ConstantValue value);
     void set_value(ExprId id, TypeHandle type, EvaluationStage stage);
