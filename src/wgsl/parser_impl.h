@@ -59,7 +59,14 @@ private:
     // leaving the second as a token of kind `rest`; returns the first's span.
     Span split_token(TokenKind rest);
     std::string found_text(const Token& t) const;
-    Span span_of(const Token& t) const { return Span{t.start, t.end}; }
+    // The end of the text is placed right after the last token, so that a
+    // missing token is reported where it is missing rather than on blank
+    // lines or comments after it.
+    Span span_of(const Token& t) const {
+        if (t.kind != TokenKind::EndOfFile) return Span{t.start, t.end};
+        const std::uint32_t end = tokens_.size() >= 2 ? tokens_[tokens_.size() - 2].end : 0;
+        return Span{end, end};
+    }
 
     // --- errors
     bool failed() const { return failed_; }

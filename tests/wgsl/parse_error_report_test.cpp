@@ -75,16 +75,24 @@ TEST(ParseErrorReport, NotesAndWideGutter) {
               "   = note: 'let' is only allowed inside functions; use 'const' or 'override' at module scope\n");
 }
 
+// A token missing at the end of the text is reported right after the last
+// token, not on the blank lines and comments that follow it.
 TEST(ParseErrorReport, ErrorAtEndOfFile) {
-    const std::string source = "fn f() {\n";
+    const std::string source = "fn f() {\n\n// the end\n\n";
     auto tree = parse_syntax(source);
     ASSERT_FALSE(tree.has_value());
     EXPECT_EQ(tree.error().emit_to_string(source),
               "error: expected '}', found end of file\n"
-              "  ┌─ wgsl:2:1\n"
+              "  ┌─ wgsl:1:9\n"
               "  │\n"
-              "2 │ \n"
-              "  │ ^ expected '}'\n");
+              "1 │ fn f() {\n"
+              "  │         ^ expected '}'\n");
+    const std::string_view missing_semicolon = "const a = 1\n\n";
+    auto other = parse_syntax(missing_semicolon);
+    ASSERT_FALSE(other.has_value());
+    const LineColumn at = line_column(missing_semicolon, other.error().labels.front().span.start);
+    EXPECT_EQ(at.line, 1u);
+    EXPECT_EQ(at.column, 12u);
 }
 
 TEST(LineColumn, CountsLinesAndByteColumns) {

@@ -51,10 +51,6 @@ TEST(ResolveNames, ErrorsPointAtTheirLine) {
         {"fn f(p: i32) {\n  let p = 2;\n}", 2},                               // parameter scope
         {"fn f() -> i32 {\n  let b = a;\n  let a = 1;\n  return b;\n}", 2},   // used before declared
         {"fn f() -> i32 {\n  { let x = 1; }\n  return x;\n}", 3},             // out of scope
-        {"const A = B;\nconst B = C;\nconst C = A;", 3},                      // cycle through three
-        {"struct S { next: array<S, 2> }", 1},                                // struct containing itself
-        {"alias A = B;\nalias B = array<A, 2>;", 2},                          // alias cycle
-        {"fn a() { b(); }\nfn b() { c(); }\nfn c() {\n  a();\n}", 4},         // recursion
         {"fn f() {\n  let v = f32;\n}", 2},                                   // type as value
         {"fn g() {}\nfn f() {\n  let v = g;\n}", 3},                          // function as value
         {"fn f() {\n  let n = 3;\n  var a: n;\n}", 3},                        // value as type
@@ -80,6 +76,34 @@ TEST(ResolveNames, ErrorsPointAtTheirLine) {
     for (const Case& c : cases) {
         std::string message;
         EXPECT_EQ(error_line(c.source, &message), c.line) << c.source << "\n" << message;
+    }
+}
+
+// A cycle of declarations or calls is reported at the name of its first
+// declaration in the source, whichever declaration the search started from
+// and wherever the cycle closes, with the whole cycle in the message.
+TEST(ResolveNames, CyclesAreReportedAtTheirFirstDeclaration) {
+    struct Case {
+        const char* source;
+        std::uint32_t line;
+        const char* message;
+    } cases[] = {
+        {"const A = B;\nconst B = C;\nconst C = A;", 1, "cyclic dependency: 'A' -> 'B' -> 'C' -> 'A'"},
+        {"alias A = array<S2, 2>;\nstruct S1 { a: A }\nstruct S2 { s: S1 }", 1,
+         "cyclic dependency: 'A' -> 'S2' -> 'S1' -> 'A'"},
+        // Entered from a declaration outside the cycle, at its last member.
+        {"const U = C;\nconst A = C;\nconst B = A;\nconst C = B;", 2,
+         "cyclic dependency: 'A' -> 'C' -> 'B' -> 'A'"},
+        {"struct S { next: array<S, 2> }", 1, "cyclic dependency: 'S' -> 'S'"},
+        {"fn a() { b(); }\nfn b() { c(); }\nfn c() {\n  a();\n}", 1, "cyclic dependency: 'a' -> 'b' -> 'c' -> 'a'"},
+        {"@compute @workgroup_size(1) fn main() { g(); }\nfn f() { g(); }\nfn g() { f(); }", 2,
+         "cyclic dependency: 'f' -> 'g' -> 'f'"},
+        {"fn f(n: i32) -> i32 {\n  return f(n - 1);\n}", 1, "cyclic dependency: 'f' -> 'f'"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        EXPECT_EQ(error_line(c.source, &message), c.line) << c.source;
+        EXPECT_EQ(message, c.message) << c.source;
     }
 }
 

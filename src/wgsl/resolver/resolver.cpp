@@ -1,5 +1,9 @@
 #include "wgsl/resolver/resolver.h"
 
+#include <algorithm>
+#include <span>
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "wgsl/resolver/predeclared.h"
@@ -218,13 +222,13 @@ bool Resolver::collect_globals() {
 // chain of declarations cannot exhaust the stack.
 bool Resolver::order_globals(std::vector<std::uint32_t>& order) {
     const std::size_t n = tree_.decls.size();
-    std::vector<std::vector<std::pair<std::uint32_t, Span>>> deps(n);
+    std::vector<std::vector<std::uint32_t>> deps(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         if (std::holds_alternative<FunctionDecl>(tree_.decls[i].node)) continue;
-        for (auto& [name, span] : global_refs(tree_, tree_.decls[i])) {
-            auto global = find_global(name);
+        for (const auto& ref : global_refs(tree_, tree_.decls[i])) {
+            auto global = find_global(ref.first);
             if (!global || std::holds_alternative<FunctionDecl>(tree_.decls[*global].node)) continue;
-            deps[i].emplace_back(*global, span);
+            deps[i].push_back(*global);
         }
     }
     enum : std::uint8_t { kNew, kOnStack, kDone };
@@ -237,11 +241,8 @@ bool Resolver::order_globals(std::vector<std::uint32_t>& order) {
         while (!stack.empty()) {
             auto& [node, next] = stack.back();
             if (next < deps[node].size()) {
-                auto [dep, span] = deps[node][next++];
-                if (state[dep] == kOnStack) {
-                    Ident name = decl_name(tree_.decls[dep]);
-                    return fail(span, fmt::format("cyclic dependency: '{}' depends on itself", tree_.text(name)));
-                }
+                const std::uint32_t dep = deps[node][next++];
+                if (state[dep] == kOnStack) return fail_cycle(stack, dep);
                 if (state[dep] == kNew) {
                     state[dep] = kOnStack;
                     stack.emplace_back(dep, 0);
@@ -586,6 +587,24 @@ bool Resolver::resolve_function_body(std::uint32_t index, const FunctionDecl& de
     return ok;
 }
 
+// Reports the cycle that closes when the declaration on top of the depth-first
+// `stack` refers back to `first` (further down the stack): at the name of
+// the cycle's earliest declaration in the source, with the whole cycle in the
+// message, starting and ending there: 'A' -> 'S2' -> 'S1' -> 'A'.
+bool Resolver::fail_cycle(std::span<const std::pair<std::uint32_t, std::size_t>> stack, std::uint32_t first) {
+    std::vector<std::uint32_t> cycle;
+    bool on_cycle = false;
+    for (const auto& frame : stack) {
+        on_cycle = on_cycle || frame.first == first;
+        if (on_cycle) cycle.push_back(frame.first);
+    }
+    std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+    std::string path;
+    for (std::uint32_t decl : cycle) path += fmt::format("'{}' -> ", tree_.text(decl_name(tree_.decls[decl])));
+    path += fmt::format("'{}'", tree_.text(decl_name(tree_.decls[cycle.front()])));
+    return fail(decl_name(tree_.decls[cycle.front()]).span, "cyclic dependency: " + path);
+}
+
 // Calls between user functions may not form a cycle.
 bool Resolver::check_recursion() {
     const std::size_t n = tree_.decls.size();
@@ -600,9 +619,7 @@ bool Resolver::check_recursion() {
             auto& [node, next] = stack.back();
             if (next < calls_[node].size()) {
                 CallEdge edge = calls_[node][next++];
-                if (state[edge.callee] == kOnStack)
-                    return fail(edge.span, fmt::format("recursive call of '{}'",
-                                                       tree_.text(decl_name(tree_.decls[edge.callee]))));
+                if (state[edge.callee] == kOnStack) return fail_cycle(stack, edge.callee);
                 if (state[edge.callee] == kNew) {
                     state[edge.callee] = kOnStack;
                     stack.emplace_back(edge.callee, 0);

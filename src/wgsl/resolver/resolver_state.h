@@ -8,9 +8,11 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "wgsl/constant_value.h"
@@ -51,6 +53,7 @@ public:
     bool resolve_function_signature(std::uint32_t index, const FunctionDecl& decl);
     bool resolve_function_body(std::uint32_t index, const FunctionDecl& decl);
     bool check_recursion();
+    bool fail_cycle(std::span<const std::pair<std::uint32_t, std::size_t>> stack, std::uint32_t first);
     bool check_attributes(std::span<const Attribute> attributes);
     std::optional<std::uint32_t> attribute_u32(const Attribute& attribute, std::size_t arg = 0);
 
