@@ -56,19 +56,10 @@ Outcome check(const std::string& source) {
 
 // Invalid cases whose rule is not checked yet.
 const std::set<std::string> kNotYetHandled = {
-    "corpus-next/uniformity_component_through_read_write_storage_pointer.wgsl",
-    "corpus-next/uniformity_index_call_taints_value_read_by_rhs.wgsl",
-    "corpus-next/uniformity_shuffle_down_varying_delta.wgsl",
-    "corpus-next/uniformity_shuffle_up_delta_from_varying_argument.wgsl",
 };
 
 // Valid shaders that still get a false error.
 const std::set<std::string> kFalseErrors = {
-    "corpus-next/uniformity_compound_assignment_reads_lhs_first.wgsl",
-    "corpus-next/uniformity_index_read_before_rhs_call.wgsl",
-    "corpus-next/uniformity_lhs_call_resets_pointee_for_rhs.wgsl",
-    "corpus-next/uniformity_pointer_chain_overwrites_with_constant.wgsl",
-    "corpus-next/uniformity_pointer_relay_stores_uniform_argument.wgsl",
 };
 
 TEST(ValidateCorpus, ValidShadersValidate) {

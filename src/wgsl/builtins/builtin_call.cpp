@@ -124,10 +124,6 @@ std::expected<ResolvedCall, CallError> resolve_builtin_call(TypeArena& arena, Bu
     bool all_const = true;
     for (const CallArgument& a : arguments) all_const = all_const && a.value != nullptr;
     call->const_evaluable = info.const_evaluable && all_const;
-    if (function == SubgroupShuffleDown || function == SubgroupShuffleUp || function == SubgroupShuffleXor) {
-        call->uniform_argument = 1;
-        call->uniform_argument_rule = CallSiteUniformity::Subgroup;
-    }
     return call;
 }
 

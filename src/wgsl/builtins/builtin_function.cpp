@@ -28,6 +28,15 @@ constexpr bool is_atomic(BuiltinFunction f) { return in(f, AtomicLoad, AtomicCom
 constexpr bool is_packing(BuiltinFunction f) { return in(f, Pack4x8Snorm, Unpack2x16Float); }
 constexpr bool is_synchronization(BuiltinFunction f) { return in(f, StorageBarrier, WorkgroupUniformLoad); }
 constexpr bool is_subgroup(BuiltinFunction f) { return in(f, SubgroupAdd, QuadSwapY); }
+// Subgroup operations that give every invocation of the subgroup the same result.
+constexpr bool is_subgroup_wide(BuiltinFunction f) {
+    switch (f) {
+        case SubgroupAdd: case SubgroupAll: case SubgroupAnd: case SubgroupAny: case SubgroupBallot:
+        case SubgroupBroadcast: case SubgroupBroadcastFirst: case SubgroupMax: case SubgroupMin:
+        case SubgroupMul: case SubgroupOr: case SubgroupXor: return true;
+        default: return false;
+    }
+}
 
 BuiltinInfo make_info(BuiltinFunction f) {
     BuiltinInfo info;
@@ -42,6 +51,10 @@ BuiltinInfo make_info(BuiltinFunction f) {
     } else if (is_synchronization(f)) {
         info.stages = stage_bit(ShaderStage::Compute);
         info.call_site = CallSiteUniformity::Required;
+        if (f == WorkgroupUniformLoad) {
+            info.uniform_argument = 0;
+            info.uniform_argument_name = "p";
+        }
     } else if (is_atomic(f)) {
         info.stages = static_cast<StageMask>(kAllStages & ~stage_bit(ShaderStage::Vertex));
     } else if (is_subgroup(f)) {
@@ -49,6 +62,14 @@ BuiltinInfo make_info(BuiltinFunction f) {
         info.extension = "subgroups";
         info.call_site = CallSiteUniformity::Subgroup;
         info.result_non_uniform = true;
+        info.subgroup_uniform_result = is_subgroup_wide(f);
+        if (f == SubgroupShuffleDown || f == SubgroupShuffleUp) {
+            info.uniform_argument = 1;
+            info.uniform_argument_name = "delta";
+        } else if (f == SubgroupShuffleXor) {
+            info.uniform_argument = 1;
+            info.uniform_argument_name = "mask";
+        }
     }
     return info;
 }

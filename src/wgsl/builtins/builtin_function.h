@@ -99,6 +99,15 @@ struct BuiltinInfo {
     // The result is non-uniform even for uniform arguments (derivatives,
     // sampling with implicit derivatives, subgroup and quad operations).
     bool result_non_uniform = false;
+    // Subgroup operations whose result is the same across the subgroup
+    // (reductions, votes, ballots, broadcasts): within a subgroup the result
+    // is uniform when the arguments are.
+    bool subgroup_uniform_result = false;
+    // An argument that must be a uniform value, under the same rule as the
+    // call site (workgroupUniformLoad's pointer; the delta or mask of the
+    // subgroup shuffles), and the name of its parameter.
+    std::optional<std::uint8_t> uniform_argument;
+    std::string_view uniform_argument_name;
 };
 
 const BuiltinInfo& builtin_info(BuiltinFunction function);

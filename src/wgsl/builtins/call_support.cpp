@@ -80,6 +80,10 @@ void apply_info(ResolvedCall& call) {
     call.stages = info.stages;
     call.call_site = info.call_site;
     call.result_non_uniform = call.result_non_uniform || info.result_non_uniform;
+    if (info.uniform_argument) {
+        call.uniform_argument = *info.uniform_argument;
+        call.uniform_argument_rule = info.call_site;
+    }
 }
 
 }  // namespace trovik::wgsl::builtins::detail

@@ -115,8 +115,6 @@ std::expected<ResolvedCall, CallError> resolve_workgroup_uniform_load(TypeArena&
     } else {
         call.result = ptr->base;
     }
-    call.uniform_argument = 0;
-    call.uniform_argument_rule = CallSiteUniformity::Required;
     return call;
 }
 

@@ -1,22 +1,29 @@
 // Uniformity analysis: operations that need all invocations of a group to
 // execute together (barriers, derivatives, implicit-derivative sampling,
-// subgroup operations) must not be reached through control flow that
-// depends on a non-uniform value.
+// subgroup and quad operations) must not be reached through control flow
+// that depends on a non-uniform value, and some of their arguments (the
+// pointer of workgroupUniformLoad, the delta or mask of the subgroup
+// shuffles) must be uniform values.
 //
-// Each function is analysed once, callees first. Walking its body builds a
-// graph whose nodes stand for "this value / this point of control flow is
-// uniform"; an edge A -> B means A is uniform only if B is. Node 0 stands
-// for "may be non-uniform". An operation that requires uniformity is
-// violated when node 0 is reachable from the node it depends on. What a
-// function asks of its callers (uniform call sites, uniform arguments) and
-// what it gives back (a non-uniform result, non-uniform contents behind a
-// pointer argument) is summarised as tags that its call sites use; each tag
-// keeps the span of the operation that caused it, so that an error is
-// reported at that operation even when the non-uniform branch is in a
+// Each function is analysed once per scope, callees first. Walking its body
+// in evaluation order builds a UniformityGraph; the value each function-scope
+// variable holds is tracked as the node of the last write that reaches the
+// current point. What a function asks of its callers (uniform call sites,
+// uniform arguments, uniform contents behind pointer arguments) and what it
+// gives back (a non-uniform result, what it leaves behind its pointer
+// parameters) is summarised as tags that its call sites use; each
+// requirement keeps the place and message of the operation behind it, so
+// that an error is reported there even when the non-uniform value is in a
 // caller.
+//
+// Two scopes are analysed: the workgroup (or, outside compute shaders, the
+// draw), where barriers and derivatives need uniform control flow, and the
+// subgroup, where subgroup and quad operations do. A few values are uniform
+// only within a subgroup: subgroup_id and the results of the subgroup-wide
+// operations.
 
 #include <algorithm>
-#include <ranges>
+#include <deque>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -26,31 +33,46 @@
 #include "wgsl/builtins/builtin_function.h"
 #include "wgsl/validator/behavior.h"
 #include "wgsl/validator/context.h"
+#include "wgsl/validator/uniformity_graph.h"
 
 namespace trovik::wgsl::validation {
 namespace {
 
-using Node = std::uint32_t;
-constexpr Node kNonUniform = 0;
+using Node = UniformityNode;
+constexpr Node kNonUniform = UniformityGraph::kMayBeNonUniform;
+constexpr Node kNoNode = UniformityGraph::kNone;
 
-// What calling a function asks and gives, with the operation behind each
-// requirement.
+enum class Scope : std::uint8_t { Workgroup, Subgroup };
+
+// The operation behind a requirement: where it is and what it asks.
+struct Trigger {
+    Span span;
+    std::string message;
+};
+
+// What a call leaves in the memory behind a function-scope pointer argument.
+struct PointerEffect {
+    bool non_uniform = false;      // possibly a non-uniform value
+    bool keeps_contents = false;   // possibly the value that was there before the call
+    bool control_flow = false;     // a value written under the control flow of the call
+    std::vector<std::uint32_t> arguments;  // values derived from these arguments
+    std::vector<std::uint32_t> pointees;   // ... or from the pointees of these pointer arguments
+};
+
+// What calling a function asks and gives.
 struct FunctionTags {
-    std::optional<Span> call_site;                     // must be called from uniform control flow
-    std::string call_site_what;                        // the operation's description
+    std::optional<Trigger> call_site;                    // must be called from uniform control flow
     bool result_non_uniform = false;
-    std::vector<std::optional<Span>> param_required;   // the argument must be uniform
-    std::vector<std::optional<Span>> contents_required;  // the memory behind a pointer argument must be uniform
-    std::vector<bool> param_return;                    // the result depends on the argument
-    std::vector<bool> pointer_non_uniform;             // memory behind the pointer may become non-uniform
-    std::vector<std::vector<std::uint32_t>> pointer_depends;  // ... or depends on these arguments
-    bool done = false;
+    std::vector<std::optional<Trigger>> param_required;  // the argument must be uniform
+    std::vector<std::optional<Trigger>> contents_required;  // the pointee of a pointer argument must be uniform
+    std::vector<bool> param_return;                      // the result depends on the argument
+    std::vector<bool> contents_return;                   // ... or on the pointee of a pointer argument
+    std::vector<std::optional<PointerEffect>> pointers;  // for parameters into the function address space
 };
 
 struct Requirement {
     Node node;
-    Span span;           // the operation that needs uniformity
-    std::string what;
+    const Trigger* trigger;    // owned by `triggers_` or by a callee's tags
     std::optional<Span> call;  // the call through which this function inherits it
 };
 
@@ -61,30 +83,22 @@ struct MemoryRoot {
     bool full = false;  // the view covers the whole variable
 };
 
+// Facts about the module that every analysis reads.
+struct ModuleFacts {
+    std::vector<Behavior> behaviors;
+    std::unordered_map<TypeHandle, const StructDecl*> structs;
+};
+
 class Analysis {
 public:
-    Analysis(const Context& c, std::vector<FunctionTags>& tags, const std::vector<Behavior>& behaviors)
-        : c_(c), tags_(tags), behaviors_(behaviors) {}
+    Analysis(const Context& c, const ModuleFacts& facts, std::vector<FunctionTags>& tags, Scope scope)
+        : c_(c), facts_(facts), tags_(tags), scope_(scope) {}
 
     std::optional<ValidationError> run(std::uint32_t function);
 
 private:
-    Node add() { return node_count_++; }
-    void edge(Node from, Node to) {
-        if (from != to) edge_list_.emplace_back(from, to);
-    }
-    // Turns the edge list into per-node ranges of `targets_`.
-    void index_edges() {
-        first_.assign(node_count_ + 1, 0);
-        for (const auto& [from, to] : edge_list_) ++first_[from + 1];
-        for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
-        targets_.resize(edge_list_.size());
-        std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
-        for (const auto& [from, to] : edge_list_) targets_[next[from]++] = to;
-    }
-    std::span<const Node> successors(Node n) const {
-        return std::span<const Node>(targets_.data() + first_[n], first_[n + 1] - first_[n]);
-    }
+    Node add() { return graph_.add(); }
+    void edge(Node from, Node to) { graph_.edge(from, to); }
     Node join(Node a, Node b) {
         if (a == b) return a;
         Node n = add();
@@ -92,17 +106,19 @@ private:
         edge(n, b);
         return n;
     }
-    Behavior behavior(StmtId id) const { return behaviors_[static_cast<std::uint32_t>(id)]; }
-
-    // ---- state of function-scope variables
-    using State = std::vector<Node>;  // the current value node per variable slot
-    void merge_into(State& into, const State& from) {
-        for (std::size_t i = 0; i < into.size() && i < from.size(); ++i) into[i] = join(into[i], from[i]);
+    Behavior behavior(StmtId id) const { return facts_.behaviors[static_cast<std::uint32_t>(id)]; }
+    bool is_pointer(ExprId id) const {
+        const ExpressionType& t = c_.info(id).type;
+        return t.type != kNoType && !t.is_reference() && std::holds_alternative<PointerType>(c_.inner(t.type));
     }
+
+    // ---- values of function-scope variables (and pointees of pointer parameters)
+    using State = std::vector<Node>;  // the node of the value per variable slot
     State merged(const std::vector<State>& states, const State& fallback) {
         if (states.empty()) return fallback;
         State out = states.front();
-        for (std::size_t i = 1; i < states.size(); ++i) merge_into(out, states[i]);
+        for (std::size_t s = 1; s < states.size(); ++s)
+            for (std::size_t i = 0; i < out.size() && i < states[s].size(); ++i) out[i] = join(out[i], states[s][i]);
         // Slots created inside a branch do not survive it.
         out.resize(std::min(out.size(), fallback.size()));
         return out;
@@ -116,6 +132,7 @@ private:
 
     // ---- severities of the filterable rules
     enum class Severity : std::uint8_t { Error, Warning, Info, Off };
+    static Severity severity_named(std::string_view s);
     Severity severity(std::string_view rule) const;
     void push_filters(ListRange<Attribute> attributes);
     void pop_filters(ListRange<Attribute> attributes);
@@ -123,89 +140,78 @@ private:
     // ---- analysis
     Node statement(Node cf, StmtId id);
     Node block(Node cf, const CompoundStmt& block);
-    Node loop(Node cf, ExprId condition, StmtId body, StmtId continuing, bool update_statement);
+    Node if_statement(Node cf, StmtId id, const IfStmt& s);
+    Node switch_statement(Node cf, StmtId id, const SwitchStmt& s);
+    Node loop(Node cf, ExprId condition, StmtId body, StmtId continuing);
+    void assignment(Node cf, ExprId lhs, ExprId rhs, bool compound);
     Node value(Node cf, ExprId id);
     Node memory_value(Node cf, ExprId id);
     Node pointer_value(Node cf, ExprId id);
-    Node call(Node cf, ExprId id, const CallExpr& call);
+    Node call(Node cf, const CallExpr& call);
+    Node builtin_call(Node cf, const CallExpr& call, std::span<const Node> args, Node result);
     MemoryRoot root(ExprId id, int depth = 0) const;
     Node contents(Node cf, const MemoryRoot& r) const;
     void indices(Node cf, ExprId id, Node into);
-    void assign(Node cf, ExprId lhs, Node rhs, bool keeps_old);
-    void require(Node node, Span span, std::string what, std::optional<Span> call = std::nullopt) {
-        requirements_.push_back({node, span, std::move(what), call});
+    bool uniform_input(const Param& param) const;
+    bool uniform_builtin(std::string_view name) const;
+    void require(Node node, const Trigger& trigger, std::optional<Span> call = std::nullopt) {
+        requirements_.push_back({node, &trigger, call});
     }
-    std::vector<bool> reachable(Node from) const;
+    const Trigger& own_trigger(Span span, std::string message) {
+        triggers_.push_back(Trigger{span, std::move(message)});
+        return triggers_.back();
+    }
 
     const Context& c_;
+    const ModuleFacts& facts_;
     std::vector<FunctionTags>& tags_;
-    const std::vector<Behavior>& behaviors_;
+    Scope scope_;
     const FunctionFacts* fn_ = nullptr;
 
-    Node node_count_ = 0;
-    std::vector<std::pair<Node, Node>> edge_list_;
-    std::vector<std::uint32_t> first_;
-    std::vector<Node> targets_;
+    UniformityGraph graph_;
     std::vector<Requirement> requirements_;
+    std::deque<Trigger> triggers_;  // stable addresses
     State vars_;
     std::unordered_map<std::uint32_t, std::uint32_t> var_slots_;  // VarStmt id -> slot
     std::vector<std::int32_t> pointer_param_slot_;                // parameter -> slot, or -1
     std::unordered_map<std::uint32_t, Node> lets_;                // ValueStmt id -> value node
-    std::vector<Node> params_, param_contents_;
-    Node value_return_ = kNonUniform;
-    std::vector<Node> value_return_contents_;
+    std::vector<Node> params_, param_contents_, value_return_contents_;
+    Node cf_start_ = kNoNode;
+    Node value_return_ = kNoNode;
     std::vector<Breakable> breakables_;
     std::vector<std::pair<std::string_view, Severity>> filters_;
 };
 
+Analysis::Severity Analysis::severity_named(std::string_view s) {
+    if (s == "off") return Severity::Off;
+    if (s == "info") return Severity::Info;
+    if (s == "warning") return Severity::Warning;
+    return Severity::Error;
+}
+
+// The severity of `rule` at the current point: the innermost attribute
+// filter, else the module's directive, else error.
 Analysis::Severity Analysis::severity(std::string_view rule) const {
-    auto named = [](std::string_view s) {
-        if (s == "off") return Severity::Off;
-        if (s == "info") return Severity::Info;
-        if (s == "warning") return Severity::Warning;
-        return Severity::Error;
-    };
     for (auto it = filters_.rbegin(); it != filters_.rend(); ++it)
         if (it->first == rule) return it->second;
     std::optional<Severity> module;
     for (const Directive& d : c_.tree.directives)
         if (d.kind == DirectiveKind::Diagnostic && d.diagnostic.rule_suffix.empty() &&
             c_.tree.text(d.diagnostic.rule) == rule)
-            module = named(c_.tree.text(d.diagnostic.severity));
+            module = severity_named(c_.tree.text(d.diagnostic.severity));
     return module.value_or(Severity::Error);
 }
 
 void Analysis::push_filters(ListRange<Attribute> attributes) {
     for (const Attribute& a : c_.tree.list(attributes)) {
         if (a.kind != AttributeKind::Diagnostic || !a.diagnostic.rule_suffix.empty()) continue;
-        std::string_view s = c_.tree.text(a.diagnostic.severity);
-        Severity sev = s == "off" ? Severity::Off
-                       : s == "info" ? Severity::Info
-                       : s == "warning" ? Severity::Warning
-                                        : Severity::Error;
-        filters_.emplace_back(c_.tree.text(a.diagnostic.rule), sev);
+        filters_.emplace_back(c_.tree.text(a.diagnostic.rule), severity_named(c_.tree.text(a.diagnostic.severity)));
     }
 }
 
 void Analysis::pop_filters(ListRange<Attribute> attributes) {
     for (const Attribute& a : c_.tree.list(attributes))
         if (a.kind == AttributeKind::Diagnostic && a.diagnostic.rule_suffix.empty()) filters_.pop_back();
-}
-
-std::vector<bool> Analysis::reachable(Node from) const {
-    std::vector<bool> seen(node_count_, false);
-    std::vector<Node> stack{from};
-    seen[from] = true;
-    while (!stack.empty()) {
-        Node n = stack.back();
-        stack.pop_back();
-        for (Node m : successors(n))
-            if (!seen[m]) {
-                seen[m] = true;
-                stack.push_back(m);
-            }
-    }
-    return seen;
 }
 
 MemoryRoot Analysis::root(ExprId id, int depth) const {
@@ -251,6 +257,7 @@ MemoryRoot Analysis::root(ExprId id, int depth) const {
     return r;
 }
 
+// The value held by the memory a view starts at, at the current point.
 Node Analysis::contents(Node cf, const MemoryRoot& r) const {
     switch (r.kind) {
         case MemoryRoot::Kind::Slot: return r.slot < vars_.size() ? vars_[r.slot] : cf;
@@ -259,13 +266,14 @@ Node Analysis::contents(Node cf, const MemoryRoot& r) const {
     }
 }
 
-// Adds edges from `into` to the index values along a memory view.
+// Evaluates the index expressions along a memory view, outermost base first,
+// and adds edges from `into` to their values.
 void Analysis::indices(Node cf, ExprId id, Node into) {
     if (!is_set(id)) return;
     const Expression& e = c_.tree.expr(id);
     if (const auto* i = std::get_if<IndexExpr>(&e.node)) {
-        edge(into, value(cf, i->index));
         indices(cf, i->base, into);
+        edge(into, value(cf, i->index));
     } else if (const auto* m = std::get_if<MemberExpr>(&e.node)) {
         indices(cf, m->base, into);
     } else if (const auto* p = std::get_if<ParenExpr>(&e.node)) {
@@ -274,7 +282,8 @@ void Analysis::indices(Node cf, ExprId id, Node into) {
         if (u->op == UnaryOp::AddressOf || u->op == UnaryOp::Deref) indices(cf, u->operand, into);
         else edge(into, value(cf, id));
     } else if (const auto* ident = std::get_if<IdentExpr>(&e.node)) {
-        // A pointer held by a `let` carries the indices of its initializer.
+        // A pointer held by a `let` carries the indices of its initializer,
+        // as they were when it was declared.
         const Resolution& r = c_.resolution(ident->ident);
         if (r.kind == ResolutionKind::Local) {
             auto it = lets_.find(r.index);
@@ -285,12 +294,13 @@ void Analysis::indices(Node cf, ExprId id, Node into) {
     }
 }
 
-// A memory view whose value is loaded.
+// A memory view whose value is loaded: its indices are evaluated first, then
+// the memory is read.
 Node Analysis::memory_value(Node cf, ExprId id) {
     Node result = add();
     edge(result, cf);
-    edge(result, contents(cf, root(id)));
     indices(cf, id, result);
+    edge(result, contents(cf, root(id)));
     return result;
 }
 
@@ -309,10 +319,8 @@ Node Analysis::value(Node cf, ExprId id) {
     const Expression& e = c_.tree.expr(id);
     if (info.type.is_reference() && !std::holds_alternative<CallExpr>(e.node)) return memory_value(cf, id);
     if (const auto* ident = std::get_if<IdentExpr>(&e.node)) {
+        if (is_pointer(id)) return pointer_value(cf, id);
         const Resolution& r = c_.resolution(ident->ident);
-        TypeHandle t = info.type.type;
-        bool pointer = t != kNoType && std::holds_alternative<PointerType>(c_.inner(t));
-        if (pointer) return pointer_value(cf, id);
         if (r.kind == ResolutionKind::Local) {
             auto it = lets_.find(r.index);
             if (it == lets_.end()) return cf;
@@ -325,7 +333,7 @@ Node Analysis::value(Node cf, ExprId id) {
         [&](const auto& n) -> Node {
             using T = std::decay_t<decltype(n)>;
             if constexpr (std::is_same_v<T, CallExpr>) {
-                return call(cf, id, n);
+                return call(cf, n);
             } else if constexpr (std::is_same_v<T, ParenExpr>) {
                 return value(cf, n.inner);
             } else if constexpr (std::is_same_v<T, UnaryExpr>) {
@@ -336,8 +344,11 @@ Node Analysis::value(Node cf, ExprId id) {
                 if (n.op == BinaryOp::LogicalAnd || n.op == BinaryOp::LogicalOr) return value(lhs, n.rhs);
                 return join(lhs, value(cf, n.rhs));
             } else if constexpr (std::is_same_v<T, IndexExpr>) {
-                return join(value(cf, n.base), value(cf, n.index));
+                Node base = value(cf, n.base);
+                return join(base, value(cf, n.index));
             } else if constexpr (std::is_same_v<T, MemberExpr>) {
+                // A swizzle straight through a pointer loads the pointee.
+                if (is_pointer(n.base)) return memory_value(cf, n.base);
                 return value(cf, n.base);
             } else {
                 return cf;
@@ -346,58 +357,19 @@ Node Analysis::value(Node cf, ExprId id) {
         e.node);
 }
 
-Node Analysis::call(Node cf, ExprId id, const CallExpr& e) {
+Node Analysis::call(Node cf, const CallExpr& e) {
     auto args = c_.tree.list(e.args);
-    const Resolution& r = c_.resolution(e.callee);
-    Span name = c_.tree.ident(e.callee).name.span;
     std::vector<Node> arg_values;
     std::vector<MemoryRoot> roots;
     arg_values.reserve(args.size());
     for (ExprId a : args) {
-        TypeHandle t = c_.info(a).type.type;
-        bool pointer = t != kNoType && !c_.info(a).type.is_reference() &&
-                       std::holds_alternative<PointerType>(c_.inner(t));
-        roots.push_back(pointer ? root(a) : MemoryRoot{});
+        roots.push_back(is_pointer(a) ? root(a) : MemoryRoot{});
         arg_values.push_back(value(cf, a));
     }
     Node result = add();
     edge(result, cf);
-    if (r.kind == ResolutionKind::BuiltinFunction) {
-        using builtins::BuiltinFunction;
-        auto f = static_cast<BuiltinFunction>(r.index);
-        const builtins::BuiltinInfo& info = builtins::builtin_info(f);
-        std::string what = fmt::format("'{}'", info.name);
-        switch (info.call_site) {
-            case builtins::CallSiteUniformity::Required: require(cf, name, what); break;
-            case builtins::CallSiteUniformity::Derivative:
-                if (severity("derivative_uniformity") == Severity::Error) require(cf, name, what);
-                break;
-            case builtins::CallSiteUniformity::Subgroup:
-                if (severity("subgroup_uniformity") == Severity::Error) require(cf, name, what);
-                break;
-            case builtins::CallSiteUniformity::None: break;
-        }
-        if (f == BuiltinFunction::WorkgroupUniformLoad) {
-            if (!arg_values.empty()) require(arg_values[0], name, what);
-            return result;
-        }
-        bool non_uniform = info.result_non_uniform;
-        if (f == BuiltinFunction::TextureLoad && !args.empty()) {
-            TypeHandle t = c_.info(args[0]).type.type;
-            const auto* tex = t == kNoType ? nullptr : std::get_if<TextureType>(&c_.inner(t));
-            if (tex && tex->texture_class == TextureClass::Storage && tex->access == AccessMode::ReadWrite)
-                non_uniform = true;
-        }
-        if (f >= BuiltinFunction::AtomicLoad && f <= BuiltinFunction::AtomicCompareExchangeWeak) non_uniform = true;
-        if (non_uniform) edge(result, kNonUniform);
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            edge(result, arg_values[i]);
-            // The length of a runtime-sized array does not depend on its contents.
-            if (roots[i].kind != MemoryRoot::Kind::None && f != BuiltinFunction::ArrayLength)
-                edge(result, contents(cf, roots[i]));
-        }
-        return result;
-    }
+    const Resolution& r = c_.resolution(e.callee);
+    if (r.kind == ResolutionKind::BuiltinFunction) return builtin_call(cf, e, arg_values, result);
     const FunctionFacts* callee = r.kind == ResolutionKind::ModuleDecl ? c_.function_for_decl(r.index) : nullptr;
     if (!callee) {
         // A value constructor: uniform when its arguments are.
@@ -405,43 +377,109 @@ Node Analysis::call(Node cf, ExprId id, const CallExpr& e) {
         return result;
     }
     const FunctionTags& tags = tags_[static_cast<std::size_t>(callee - c_.functions.data())];
-    if (tags.call_site) require(cf, *tags.call_site, tags.call_site_what, name);
+    Span name = c_.tree.ident(e.callee).name.span;
+    // The callee reads its pointer arguments' memory after all arguments
+    // are evaluated.
+    std::vector<Node> pointees(args.size(), kNoNode);
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (roots[i].kind != MemoryRoot::Kind::None) pointees[i] = contents(cf, roots[i]);
+    if (tags.call_site) require(cf, *tags.call_site, name);
     if (tags.result_non_uniform) edge(result, kNonUniform);
-    for (std::size_t i = 0; i < args.size() && i < tags.param_required.size(); ++i) {
-        if (tags.param_required[i]) require(arg_values[i], *tags.param_required[i], tags.call_site_what, name);
-        if (tags.param_return[i]) {
-            edge(result, arg_values[i]);
-            if (roots[i].kind != MemoryRoot::Kind::None) edge(result, contents(cf, roots[i]));
-        }
-        if (tags.contents_required[i] && roots[i].kind != MemoryRoot::Kind::None)
-            require(contents(cf, roots[i]), *tags.contents_required[i], tags.call_site_what, name);
+    std::size_t n = std::min(args.size(), tags.param_required.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (tags.param_required[i]) require(arg_values[i], *tags.param_required[i], name);
+        if (tags.contents_required[i] && pointees[i] != kNoNode) require(pointees[i], *tags.contents_required[i], name);
+        if (tags.param_return[i]) edge(result, arg_values[i]);
+        if (tags.contents_return[i]) edge(result, pointees[i]);
     }
-    // Memory behind function-scope pointer arguments after the call.
-    for (std::size_t i = 0; i < args.size() && i < tags.pointer_non_uniform.size(); ++i) {
-        if (roots[i].kind != MemoryRoot::Kind::Slot || roots[i].slot >= vars_.size()) continue;
+    // What the callee leaves behind its function-scope pointer arguments.
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::optional<PointerEffect>& effect = tags.pointers[i];
+        if (!effect || roots[i].kind != MemoryRoot::Kind::Slot || roots[i].slot >= vars_.size()) continue;
         Node after = add();
-        edge(after, cf);
-        edge(after, vars_[roots[i].slot]);
-        if (tags.pointer_non_uniform[i]) edge(after, kNonUniform);
-        for (std::uint32_t j : tags.pointer_depends[i]) {
-            if (j >= args.size()) continue;
-            edge(after, arg_values[j]);
-            if (roots[j].kind != MemoryRoot::Kind::None) edge(after, contents(cf, roots[j]));
-        }
+        if (effect->non_uniform) edge(after, kNonUniform);
+        if (effect->control_flow) edge(after, cf);
+        for (std::uint32_t j : effect->arguments)
+            if (j < args.size()) edge(after, arg_values[j]);
+        for (std::uint32_t j : effect->pointees)
+            if (j < args.size()) edge(after, pointees[j]);
+        // A view of part of the variable leaves the rest as it was.
+        if (effect->keeps_contents || !roots[i].full) edge(after, vars_[roots[i].slot]);
         vars_[roots[i].slot] = after;
     }
-    (void)id;
     return result;
 }
 
-void Analysis::assign(Node cf, ExprId lhs, Node rhs, bool keeps_old) {
+Node Analysis::builtin_call(Node cf, const CallExpr& e, std::span<const Node> args, Node result) {
+    using builtins::BuiltinFunction;
+    using builtins::CallSiteUniformity;
+    auto f = static_cast<BuiltinFunction>(c_.resolution(e.callee).index);
+    const builtins::BuiltinInfo& info = builtins::builtin_info(f);
+    // Barriers and derivatives need the workgroup (or draw) in step,
+    // subgroup and quad operations the subgroup.
+    bool checked = false;
+    switch (info.call_site) {
+        case CallSiteUniformity::Required: checked = scope_ == Scope::Workgroup; break;
+        case CallSiteUniformity::Derivative:
+            checked = scope_ == Scope::Workgroup && severity("derivative_uniformity") == Severity::Error;
+            break;
+        case CallSiteUniformity::Subgroup:
+            checked = scope_ == Scope::Subgroup && severity("subgroup_uniformity") == Severity::Error;
+            break;
+        case CallSiteUniformity::None: break;
+    }
+    if (checked) {
+        Span name = c_.tree.ident(e.callee).name.span;
+        require(cf, own_trigger(name, fmt::format("'{}' must only be called from uniform control flow", info.name)));
+        if (info.uniform_argument && *info.uniform_argument < args.size()) {
+            ExprId arg = c_.tree.list(e.args)[*info.uniform_argument];
+            require(args[*info.uniform_argument],
+                    own_trigger(c_.span(arg), fmt::format("the '{}' argument of '{}' must be a uniform value",
+                                                          info.uniform_argument_name, info.name)));
+        }
+    }
+    bool non_uniform = info.result_non_uniform;
+    if (info.call_site == CallSiteUniformity::Subgroup && scope_ == Scope::Subgroup && info.subgroup_uniform_result)
+        non_uniform = false;
+    if (f == BuiltinFunction::TextureLoad && !args.empty()) {
+        ExprId texture = c_.tree.list(e.args)[0];
+        TypeHandle t = c_.info(texture).type.type;
+        const auto* tex = t == kNoType ? nullptr : std::get_if<TextureType>(&c_.inner(t));
+        if (tex && tex->texture_class == TextureClass::Storage && tex->access == AccessMode::ReadWrite)
+            non_uniform = true;
+    }
+    // Atomics read memory that other invocations change.
+    if (f >= BuiltinFunction::AtomicLoad && f <= BuiltinFunction::AtomicCompareExchangeWeak) non_uniform = true;
+    if (non_uniform) edge(result, kNonUniform);
+    // Otherwise the result is uniform when the arguments are; a pointer
+    // argument counts by its view (arrayLength of a runtime-sized array does
+    // not depend on its contents).
+    for (Node a : args) edge(result, a);
+    return result;
+}
+
+// `lhs = rhs`, `lhs op= rhs` (compound) and `lhs++`/`lhs--` (compound, no
+// rhs). The left side's indices are evaluated first, then (for compound
+// forms) its value is read, then the right side is evaluated, then the
+// memory is written.
+void Analysis::assignment(Node cf, ExprId lhs, ExprId rhs, bool compound) {
+    Node view = add();
+    edge(view, cf);
+    indices(cf, lhs, view);
     MemoryRoot r = root(lhs);
+    Node old = kNoNode;
+    if (compound) {
+        old = add();
+        edge(old, view);
+        edge(old, contents(cf, r));
+    }
     Node written = add();
-    edge(written, cf);
-    edge(written, rhs);
-    indices(cf, lhs, written);
+    edge(written, view);
+    edge(written, old);
+    edge(written, is_set(rhs) ? value(cf, rhs) : cf);
     if (r.kind != MemoryRoot::Kind::Slot || r.slot >= vars_.size()) return;
-    if (keeps_old || !r.full) edge(written, vars_[r.slot]);
+    // Writing part of a variable leaves the rest as it was.
+    if (!r.full) edge(written, vars_[r.slot]);
     vars_[r.slot] = written;
 }
 
@@ -457,17 +495,73 @@ Node Analysis::block(Node cf, const CompoundStmt& b) {
     return cf;
 }
 
-Node Analysis::loop(Node cf, ExprId condition, StmtId body, StmtId continuing, bool update_statement) {
-    Behavior body_behavior = behavior(body);
-    if (is_set(condition)) body_behavior = static_cast<Behavior>(body_behavior | kBreak);
-    Node start = add();
-    edge(start, cf);
+Node Analysis::if_statement(Node cf, StmtId id, const IfStmt& n) {
+    push_filters(n.attributes);
+    Node v = value(cf, n.condition);
+    State before = vars_;
+    std::vector<State> ends;
+    Node then_cf = statement(v, n.body);
+    if (behavior(n.body) & kNext) ends.push_back(vars_);
+    vars_ = before;
+    Node else_cf = v;
+    if (is_set(n.else_branch)) else_cf = statement(v, n.else_branch);
+    if (!is_set(n.else_branch) || (behavior(n.else_branch) & kNext)) ends.push_back(vars_);
+    vars_ = merged(ends, before);
+    pop_filters(n.attributes);
+    // Control flow that leaves the statement only to the next one is
+    // uniform again there.
+    if (behavior(id) == kNext) return cf;
+    return join(then_cf, else_cf);
+}
+
+Node Analysis::switch_statement(Node cf, StmtId id, const SwitchStmt& n) {
+    push_filters(n.attributes);
+    push_filters(n.body_attributes);
+    Node v = value(cf, n.selector);
+    State before = vars_;
+    breakables_.push_back(Breakable{false, {}, {}});
+    std::vector<State> ends;
+    Node end = add();
+    for (const SwitchClause& clause : c_.tree.list(n.clauses)) {
+        vars_ = before;
+        edge(end, statement(v, clause.body));
+        if (behavior(clause.body) & kNext) ends.push_back(vars_);
+    }
+    Breakable done = std::move(breakables_.back());
+    breakables_.pop_back();
+    for (State& s : done.breaks) ends.push_back(std::move(s));
+    // A continue inside the switch belongs to the enclosing loop.
+    for (auto b = breakables_.rbegin(); b != breakables_.rend(); ++b)
+        if (b->loop) {
+            for (State& s : done.continues) b->continues.push_back(std::move(s));
+            break;
+        }
+    vars_ = merged(ends, before);
+    pop_filters(n.body_attributes);
+    pop_filters(n.attributes);
+    if (behavior(id) == kNext) return cf;
+    return end;
+}
+
+// `loop`, and `for` and `while` as the loops they stand for: the condition,
+// when there is one, is `if !condition { break; }` at the top of the body.
+Node Analysis::loop(Node cf, ExprId condition, StmtId body, StmtId continuing) {
+    Behavior s1 = behavior(body);
+    if (is_set(condition)) s1 = static_cast<Behavior>(s1 | kBreak);
+    // Only a body that can end normally or continue reaches the continuing
+    // block and starts another iteration.
+    bool repeats = s1 & (kNext | kContinue);
+    Node start = cf;
     State before = vars_;
     State phis(vars_.size());
-    for (std::size_t i = 0; i < vars_.size(); ++i) {
-        phis[i] = add();
-        edge(phis[i], vars_[i]);
-        vars_[i] = phis[i];
+    if (repeats) {
+        start = add();
+        edge(start, cf);
+        for (std::size_t i = 0; i < vars_.size(); ++i) {
+            phis[i] = add();
+            edge(phis[i], vars_[i]);
+            vars_[i] = phis[i];
+        }
     }
     breakables_.push_back(Breakable{true, {}, {}});
     Node body_cf = start;
@@ -476,29 +570,19 @@ Node Analysis::loop(Node cf, ExprId condition, StmtId body, StmtId continuing, b
         breakables_.back().breaks.push_back(vars_);
     }
     Node end_body = statement(body_cf, body);
-    std::vector<State> to_continuing = std::move(breakables_.back().continues);
-    breakables_.back().continues.clear();
-    if (behavior(body) & kNext) to_continuing.push_back(vars_);
-    vars_ = merged(to_continuing, vars_);
-    Node end_continuing = end_body;
-    if (is_set(continuing)) {
-        if (update_statement) {
-            breakables_.push_back(Breakable{false, {}, {}});  // an update statement cannot break
-            end_continuing = statement(end_body, continuing);
-            breakables_.pop_back();
-        } else {
-            end_continuing = statement(end_body, continuing);
-        }
-    }
-    bool repeats = body_behavior & (kNext | kContinue);
     if (repeats) {
+        std::vector<State> to_continuing = std::move(breakables_.back().continues);
+        breakables_.back().continues.clear();
+        if (behavior(body) & kNext) to_continuing.push_back(vars_);
+        vars_ = merged(to_continuing, vars_);
+        Node end_continuing = is_set(continuing) ? statement(end_body, continuing) : end_body;
         edge(start, end_continuing);
         for (std::size_t i = 0; i < phis.size() && i < vars_.size(); ++i) edge(phis[i], vars_[i]);
     }
     Breakable done = std::move(breakables_.back());
     breakables_.pop_back();
     vars_ = merged(done.breaks, before);
-    if (body_behavior & kReturn) return repeats ? start : end_body;
+    if (s1 & kReturn) return repeats ? start : end_body;
     return cf;
 }
 
@@ -510,50 +594,12 @@ Node Analysis::statement(Node cf, StmtId id) {
             if constexpr (std::is_same_v<T, CompoundStmt>) {
                 return block(cf, n);
             } else if constexpr (std::is_same_v<T, IfStmt>) {
-                push_filters(n.attributes);
-                Node v = value(cf, n.condition);
-                State before = vars_;
-                std::vector<State> ends;
-                Node then_cf = statement(v, n.body);
-                if (behavior(n.body) & kNext) ends.push_back(vars_);
-                vars_ = before;
-                Node else_cf = v;
-                if (is_set(n.else_branch)) else_cf = statement(v, n.else_branch);
-                if (!is_set(n.else_branch) || (behavior(n.else_branch) & kNext)) ends.push_back(vars_);
-                vars_ = merged(ends, before);
-                pop_filters(n.attributes);
-                if (behavior(id) == kNext) return cf;
-                return join(then_cf, else_cf);
+                return if_statement(cf, id, n);
             } else if constexpr (std::is_same_v<T, SwitchStmt>) {
-                push_filters(n.attributes);
-                push_filters(n.body_attributes);
-                Node v = value(cf, n.selector);
-                State before = vars_;
-                breakables_.push_back(Breakable{false, {}, {}});
-                std::vector<State> ends;
-                Node end = add();
-                for (const SwitchClause& clause : c_.tree.list(n.clauses)) {
-                    vars_ = before;
-                    edge(end, statement(v, clause.body));
-                    if (behavior(clause.body) & kNext) ends.push_back(vars_);
-                }
-                Breakable done = std::move(breakables_.back());
-                breakables_.pop_back();
-                for (State& s : done.breaks) ends.push_back(std::move(s));
-                // A continue inside the switch belongs to the enclosing loop.
-                for (auto b = breakables_.rbegin(); b != breakables_.rend(); ++b)
-                    if (b->loop) {
-                        for (State& s : done.continues) b->continues.push_back(std::move(s));
-                        break;
-                    }
-                vars_ = merged(ends, before);
-                pop_filters(n.body_attributes);
-                pop_filters(n.attributes);
-                if (behavior(id) == kNext) return cf;
-                return end;
+                return switch_statement(cf, id, n);
             } else if constexpr (std::is_same_v<T, LoopStmt>) {
                 push_filters(n.attributes);
-                Node out = loop(cf, kNoExpr, n.body, n.continuing, false);
+                Node out = loop(cf, kNoExpr, n.body, n.continuing);
                 pop_filters(n.attributes);
                 return out;
             } else if constexpr (std::is_same_v<T, ContinuingStmt>) {
@@ -562,13 +608,13 @@ Node Analysis::statement(Node cf, StmtId id) {
                 push_filters(n.attributes);
                 std::size_t slots = vars_.size();
                 if (is_set(n.init)) cf = statement(cf, n.init);
-                Node out = loop(cf, n.condition, n.body, n.update, true);
+                Node out = loop(cf, n.condition, n.body, n.update);
                 vars_.resize(slots);
                 pop_filters(n.attributes);
                 return out;
             } else if constexpr (std::is_same_v<T, WhileStmt>) {
                 push_filters(n.attributes);
-                Node out = loop(cf, n.condition, n.body, kNoStmt, false);
+                Node out = loop(cf, n.condition, n.body, kNoStmt);
                 pop_filters(n.attributes);
                 return out;
             } else if constexpr (std::is_same_v<T, BreakIfStmt>) {
@@ -595,25 +641,23 @@ Node Analysis::statement(Node cf, StmtId id) {
                 value(cf, n.call);
                 return cf;
             } else if constexpr (std::is_same_v<T, VarStmt>) {
+                // Without an initializer the variable holds the zero value,
+                // written under the current control flow.
                 Node init = is_set(n.decl.initializer) ? value(cf, n.decl.initializer) : cf;
                 var_slots_[static_cast<std::uint32_t>(id)] = static_cast<std::uint32_t>(vars_.size());
                 vars_.push_back(init);
                 return cf;
             } else if constexpr (std::is_same_v<T, ValueStmt>) {
                 if (n.decl.kind == ValueKind::Let && is_set(n.decl.initializer)) {
-                    TypeHandle t = c_.info(n.decl.initializer).type.type;
-                    bool pointer = t != kNoType && std::holds_alternative<PointerType>(c_.inner(t));
-                    lets_[static_cast<std::uint32_t>(id)] =
-                        pointer ? pointer_value(cf, n.decl.initializer) : value(cf, n.decl.initializer);
+                    ExprId init = n.decl.initializer;
+                    lets_[static_cast<std::uint32_t>(id)] = is_pointer(init) ? pointer_value(cf, init) : value(cf, init);
                 }
                 return cf;
             } else if constexpr (std::is_same_v<T, AssignStmt>) {
-                Node rhs = value(cf, n.rhs);
-                if (n.compound) rhs = join(rhs, memory_value(cf, n.lhs));
-                assign(cf, n.lhs, rhs, n.compound);
+                assignment(cf, n.lhs, n.rhs, n.compound);
                 return cf;
             } else if constexpr (std::is_same_v<T, IncDecStmt>) {
-                assign(cf, n.target, memory_value(cf, n.target), true);
+                assignment(cf, n.target, kNoExpr, true);
                 return cf;
             } else if constexpr (std::is_same_v<T, PhonyAssignStmt>) {
                 value(cf, n.value);
@@ -625,39 +669,55 @@ Node Analysis::statement(Node cf, StmtId id) {
         stmt.node);
 }
 
-// Built-in values that are the same for every invocation of a workgroup.
-bool uniform_builtin(std::string_view name, ShaderStage stage) {
-    return name == "workgroup_id" || name == "num_workgroups" || name == "num_subgroups" ||
-           (name == "subgroup_size" && stage == ShaderStage::Compute);
+// Built-in input values that are the same for every invocation of the scope.
+bool Analysis::uniform_builtin(std::string_view name) const {
+    if (name == "workgroup_id" || name == "num_workgroups" || name == "num_subgroups") return true;
+    if (name == "subgroup_size") return fn_->stage == ShaderStage::Compute;
+    if (name == "subgroup_id") return scope_ == Scope::Subgroup;
+    return false;
+}
+
+// An entry-point input is uniform when it is a uniform built-in value, or a
+// structure of nothing but uniform built-in values.
+bool Analysis::uniform_input(const Param& param) const {
+    auto builtin_name = [&](ListRange<Attribute> attributes) -> std::optional<std::string_view> {
+        for (const Attribute& a : c_.tree.list(attributes))
+            if (a.kind == AttributeKind::Builtin && !c_.tree.list(a.args).empty())
+                return c_.tree.text(c_.span(c_.tree.list(a.args)[0]));
+        return std::nullopt;
+    };
+    if (auto name = builtin_name(param.attributes)) return uniform_builtin(*name);
+    TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(param.type)];
+    auto it = facts_.structs.find(t);
+    if (it == facts_.structs.end()) return false;
+    for (const StructMemberDecl& m : c_.tree.list(it->second->members)) {
+        auto name = builtin_name(m.attributes);
+        if (!name || !uniform_builtin(*name)) return false;
+    }
+    return true;
 }
 
 std::optional<ValidationError> Analysis::run(std::uint32_t f) {
     fn_ = &c_.functions[f];
     FunctionTags& tags = tags_[f];
     auto params = c_.tree.list(fn_->node->params);
-    node_count_ = 1;  // kNonUniform
-    edge_list_.clear();
-    Node cf_start = add();
+    cf_start_ = add();
     value_return_ = add();
-    params_.assign(params.size(), 0);
-    param_contents_.assign(params.size(), 0);
-    value_return_contents_.assign(params.size(), 0);
+    params_.assign(params.size(), kNoNode);
+    param_contents_.assign(params.size(), kNoNode);
+    value_return_contents_.assign(params.size(), kNoNode);
     pointer_param_slot_.assign(params.size(), -1);
-    vars_.clear();
     for (std::size_t i = 0; i < params.size(); ++i) {
         params_[i] = add();
-        TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(params[i].type)];
         if (fn_->stage) {
-            // Entry-point inputs: uniform only for workgroup-wide built-ins.
-            bool uniform = false;
-            for (const Attribute& a : c_.tree.list(params[i].attributes))
-                if (a.kind == AttributeKind::Builtin && !c_.tree.list(a.args).empty())
-                    uniform = uniform_builtin(c_.tree.text(c_.span(c_.tree.list(a.args)[0])), *fn_->stage);
-            if (!uniform) edge(params_[i], kNonUniform);
+            if (!uniform_input(params[i])) edge(params_[i], kNonUniform);
             continue;
         }
+        TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(params[i].type)];
         const auto* p = t == kNoType ? nullptr : std::get_if<PointerType>(&c_.inner(t));
         if (p && p->space == AddressSpace::Function) {
+            // The pointee is treated as a local variable that starts with
+            // the caller's value and is handed back at each return.
             param_contents_[i] = add();
             value_return_contents_[i] = add();
             pointer_param_slot_[i] = static_cast<std::int32_t>(vars_.size());
@@ -666,20 +726,22 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
     }
     push_filters(fn_->node->attributes);
     const auto* body = std::get_if<CompoundStmt>(&c_.tree.stmt(fn_->node->body).node);
-    if (body) block(cf_start, *body);
+    if (body) block(cf_start_, *body);
     pop_filters(fn_->node->attributes);
     if (body && (behavior(fn_->node->body) & kNext))
         for (std::size_t i = 0; i < params.size(); ++i)
             if (pointer_param_slot_[i] >= 0)
                 edge(value_return_contents_[i], vars_[static_cast<std::size_t>(pointer_param_slot_[i])]);
+    graph_.index();
 
-    // Requirements in source order; each claims the nodes it reaches first.
+    // Requirements in source order; each claims the nodes it reaches first,
+    // so that every tag names the first operation behind it.
     tags.param_required.assign(params.size(), std::nullopt);
     tags.contents_required.assign(params.size(), std::nullopt);
-    std::sort(requirements_.begin(), requirements_.end(),
-              [](const Requirement& a, const Requirement& b) { return a.span.start < b.span.start; });
-    index_edges();
-    std::vector<bool> seen(node_count_, false);
+    std::stable_sort(requirements_.begin(), requirements_.end(), [](const Requirement& a, const Requirement& b) {
+        return a.trigger->span.start < b.trigger->span.start;
+    });
+    std::vector<bool> seen(graph_.size(), false);
     std::vector<Node> stack;
     for (const Requirement& req : requirements_) {
         if (seen[req.node]) continue;
@@ -689,53 +751,71 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
             Node n = stack.back();
             stack.pop_back();
             if (n == kNonUniform) {
-                ValidationError error =
-                    make_error(req.span, fmt::format("{} must only be called from uniform control flow", req.what));
-                if (req.call) error.spans.push_back(Label{*req.call, "the requirement reaches this function through this call"});
+                ValidationError error = make_error(req.trigger->span, req.trigger->message);
+                if (req.call)
+                    error.spans.push_back(Label{*req.call, "the requirement reaches this function through this call"});
                 return error;
             }
-            if (n == cf_start && !tags.call_site) {
-                tags.call_site = req.span;
-                tags.call_site_what = req.what;
-            }
+            if (n == cf_start_ && !tags.call_site) tags.call_site = *req.trigger;
             for (std::size_t i = 0; i < params.size(); ++i) {
-                if (n == params_[i] && !tags.param_required[i]) tags.param_required[i] = req.span;
-                if (param_contents_[i] && n == param_contents_[i] && !tags.contents_required[i])
-                    tags.contents_required[i] = req.span;
+                if (n == params_[i] && !tags.param_required[i]) tags.param_required[i] = *req.trigger;
+                if (n == param_contents_[i] && !tags.contents_required[i]) tags.contents_required[i] = *req.trigger;
             }
-            for (Node m : successors(n))
+            for (Node m : graph_.successors(n))
                 if (!seen[m]) {
                     seen[m] = true;
                     stack.push_back(m);
                 }
         }
     }
-    if (tags.call_site_what.empty() && !requirements_.empty()) tags.call_site_what = requirements_.front().what;
 
-    std::vector<bool> from_return = reachable(value_return_);
+    std::vector<bool> from_return = graph_.reachable(value_return_);
     tags.result_non_uniform = from_return[kNonUniform];
     tags.param_return.assign(params.size(), false);
-    for (std::size_t i = 0; i < params.size(); ++i)
-        tags.param_return[i] = from_return[params_[i]] || (param_contents_[i] && from_return[param_contents_[i]]);
-    tags.pointer_non_uniform.assign(params.size(), false);
-    tags.pointer_depends.assign(params.size(), {});
+    tags.contents_return.assign(params.size(), false);
     for (std::size_t i = 0; i < params.size(); ++i) {
-        if (!value_return_contents_[i]) continue;
-        std::vector<bool> r = reachable(value_return_contents_[i]);
-        tags.pointer_non_uniform[i] = r[kNonUniform];
-        for (std::size_t j = 0; j < params.size(); ++j)
-            if (r[params_[j]] || (param_contents_[j] && j != i && r[param_contents_[j]]))
-                tags.pointer_depends[i].push_back(static_cast<std::uint32_t>(j));
+        tags.param_return[i] = from_return[params_[i]];
+        tags.contents_return[i] = param_contents_[i] != kNoNode && from_return[param_contents_[i]];
     }
-    tags.done = true;
+    tags.pointers.assign(params.size(), std::nullopt);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (value_return_contents_[i] == kNoNode) continue;
+        std::vector<bool> r = graph_.reachable(value_return_contents_[i]);
+        PointerEffect effect;
+        effect.non_uniform = r[kNonUniform];
+        effect.keeps_contents = r[param_contents_[i]];
+        effect.control_flow = r[cf_start_];
+        for (std::size_t j = 0; j < params.size(); ++j) {
+            if (r[params_[j]]) effect.arguments.push_back(static_cast<std::uint32_t>(j));
+            if (j != i && param_contents_[j] != kNoNode && r[param_contents_[j]])
+                effect.pointees.push_back(static_cast<std::uint32_t>(j));
+        }
+        tags.pointers[i] = std::move(effect);
+    }
     return std::nullopt;
+}
+
+// Whether any function calls a subgroup or quad operation: without one the
+// subgroup scope asks nothing.
+bool calls_subgroup_operations(const Context& c) {
+    for (const FunctionFacts& f : c.functions)
+        for (const BuiltinCallSite& call : f.builtin_calls)
+            if (builtins::builtin_info(call.function).call_site == builtins::CallSiteUniformity::Subgroup)
+                return true;
+    return false;
 }
 
 }  // namespace
 
 std::optional<ValidationError> check_uniformity(const Context& c) {
-    std::vector<Behavior> behaviors = statement_behaviors(c);
-    std::vector<FunctionTags> tags(c.functions.size());
+    ModuleFacts facts;
+    facts.behaviors = statement_behaviors(c);
+    for (std::uint32_t d = 0; d < c.tree.decls.size(); ++d)
+        if (const auto* s = std::get_if<StructDecl>(&c.tree.decls[d].node))
+            if (c.detail.declarations[d].list == ModuleListKind::Type) facts.structs[c.detail.declarations[d].index] = s;
+    const bool subgroup_scope = calls_subgroup_operations(c);
+    std::vector<FunctionTags> workgroup_tags(c.functions.size());
+    std::vector<FunctionTags> subgroup_tags(subgroup_scope ? c.functions.size() : 0);
     // Callees before callers: an iterative post-order over the call graph.
     std::vector<std::uint8_t> state(c.functions.size(), 0);
     std::vector<std::pair<std::uint32_t, std::size_t>> stack;
@@ -758,8 +838,14 @@ std::optional<ValidationError> check_uniformity(const Context& c) {
             }
             std::uint32_t done = f;
             stack.pop_back();
-            Analysis analysis(c, tags, behaviors);
-            if (auto error = analysis.run(done)) return error;
+            std::optional<ValidationError> error = Analysis(c, facts, workgroup_tags, Scope::Workgroup).run(done);
+            if (subgroup_scope) {
+                std::optional<ValidationError> in_subgroup =
+                    Analysis(c, facts, subgroup_tags, Scope::Subgroup).run(done);
+                if (in_subgroup && (!error || in_subgroup->spans.front().span.start < error->spans.front().span.start))
+                    error = std::move(in_subgroup);
+            }
+            if (error) return error;
         }
     }
     return std::nullopt;
