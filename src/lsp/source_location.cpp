@@ -84,7 +84,13 @@ std::string document_relative_path(const std::filesystem::path& file, const std:
         // from disk, but not always that of an unsaved one.
         const auto canonical = preprocess::canonical_path(*folder);
         const std::filesystem::path relative = file.lexically_relative(canonical ? *canonical : *folder);
-        if (!relative.empty()) return path_text(relative);
+        if (!relative.empty()) {
+            // Messages name the file with forward slashes on every platform.
+            std::string text = path_text(relative);
+            if constexpr (std::filesystem::path::preferred_separator == '\\')
+                std::replace(text.begin(), text.end(), '\\', '/');
+            return text;
+        }
     }
     return path_text(file);
 }
