@@ -77,12 +77,35 @@ CompileDiagnostic validation_error_diagnostic(const wgsl::ValidationError& error
 
 }  // namespace
 
+std::optional<std::filesystem::path> existing_document_file(std::string_view uri) {
+    const std::optional<std::filesystem::path> path = uri_to_path(uri);
+    if (!path || !preprocess::path_exists(*path)) return std::nullopt;
+    std::error_code error;
+    if (std::filesystem::is_directory(*path, error)) return std::nullopt;
+    auto canonical = preprocess::canonical_path(*path);
+    if (!canonical) return std::nullopt;
+    return std::move(*canonical);
+}
+
 std::expected<preprocess::PreprocessOutput, preprocess::PreprocessError> preprocess_document(
     const Workspace& workspace, std::string_view uri, std::string_view text) {
-    const preprocess::PreprocessOptions options{.packages = workspace.packages, .defines = workspace.defines};
+    preprocess::PreprocessOptions options{
+        .packages = workspace.packages, .defines = workspace.defines, .open_texts = {}};
+    for (const auto& [open_uri, file] : workspace.document_files) {
+        if (open_uri == uri) continue;
+        if (const auto open = workspace.documents.find(open_uri); open != workspace.documents.end()) {
+            options.open_texts.insert_or_assign(file.native(), std::string_view(open->second));
+        }
+    }
     const std::optional<std::filesystem::path> path = uri_to_path(uri);
     if (!path) return preprocess::preprocess_text(text, kUntitledName, options);
     if (!preprocess::path_exists(*path)) return preprocess::preprocess_text(text, path_text(*path), options);
+    // The document's own text stands in for its file, so the run treats it
+    // as that file: registered under its canonical path and on the include
+    // stack. A folder keeps failing as it reads.
+    if (const std::optional<std::filesystem::path> file = existing_document_file(uri)) {
+        options.open_texts.insert_or_assign(file->native(), text);
+    }
     return preprocess::preprocess_file(*path, options);
 }
 
@@ -134,16 +157,77 @@ Diagnostic preprocess_error_diagnostic(const preprocess::PreprocessError& error)
         error);
 }
 
+namespace {
+
+// True when `output` is `text` line for line (the output joins its lines
+// with "\n"; `text` may end its lines with "\r\n" and end with a break).
+bool same_lines(std::string_view output, std::string_view text) {
+    preprocess::LineReader lines(text);
+    std::string_view line;
+    std::size_t at = 0;
+    bool first = true;
+    while (lines.next(line)) {
+        if (!first) {
+            if (at >= output.size() || output[at] != '\n') return false;
+            ++at;
+        }
+        first = false;
+        if (output.compare(at, line.size(), line) != 0) return false;
+        at += line.size();
+    }
+    return at == output.size();
+}
+
+// The path that a failed run names: the file it stopped in or could not
+// read.
+const std::filesystem::path& error_path(const preprocess::PreprocessError& error) {
+    return std::visit(
+        [](const auto& e) -> const std::filesystem::path& {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, preprocess::DirectiveError>) {
+                return e.file;
+            } else {
+                return e.path;
+            }
+        },
+        error);
+}
+
+}  // namespace
+
+DocumentCompilation compile_document(const Workspace& workspace, std::string_view uri, std::string_view text,
+                                     const DocumentAnalysis* previous) {
+    DocumentCompilation result;
+    auto output = preprocess_document(workspace, uri, text);
+    if (!output) {
+        if (previous) result.analysis.watched_files = previous->watched_files;
+        const std::filesystem::path& failed = error_path(output.error());
+        const bool known = std::any_of(result.analysis.watched_files.begin(), result.analysis.watched_files.end(),
+                                       [&](const auto& watched) { return preprocess::same_path(watched, failed); });
+        if (!known) result.analysis.watched_files.push_back(failed);
+        result.diagnostics.push_back(preprocess_error_diagnostic(output.error()));
+        return result;
+    }
+    CompileResult compiled = compile_wgsl(output->text, source_map_of(*output));
+    result.diagnostics.reserve(compiled.diagnostics.size());
+    for (const CompileDiagnostic& diagnostic : compiled.diagnostics) {
+        result.diagnostics.push_back(to_lsp_diagnostic(diagnostic));
+    }
+    result.analysis.preprocessed_as_written = same_lines(output->text, text);
+    result.analysis.watched_files = output->files;
+    result.analysis.files = std::move(output->files);
+    result.analysis.line_origins = std::move(output->line_origins);
+    result.analysis.root_includes = std::move(output->root_includes);
+    result.analysis.expanded_lines = std::move(output->expanded_lines);
+    result.analysis.module = std::move(compiled.module);
+    result.analysis.info = std::move(compiled.info);
+    return result;
+}
+
 std::vector<Diagnostic> document_diagnostics(const Workspace& workspace, std::string_view uri) {
     const auto document = workspace.documents.find(uri);
     if (document == workspace.documents.end()) return {};
-    auto output = preprocess_document(workspace, uri, document->second);
-    if (!output) return {preprocess_error_diagnostic(output.error())};
-    const CompileResult compiled = compile_wgsl(output->text, source_map_of(*output));
-    std::vector<Diagnostic> diagnostics;
-    diagnostics.reserve(compiled.diagnostics.size());
-    for (const CompileDiagnostic& diagnostic : compiled.diagnostics) diagnostics.push_back(to_lsp_diagnostic(diagnostic));
-    return diagnostics;
+    return compile_document(workspace, uri, document->second).diagnostics;
 }
 
 }  // namespace trovik::lsp

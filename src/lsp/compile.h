@@ -2,7 +2,7 @@
 // The compile pipeline of one document: preprocess it, parse and validate the
 // flat text with the WGSL front end, map the line of an error back to the
 // source line that produced it, and turn the result into LSP diagnostics.
-// Nothing is cached: every run starts from scratch.
+// Nothing is cached between runs: every run starts from scratch.
 
 #include <cstdint>
 #include <expected>
@@ -47,12 +47,32 @@ struct CompileResult {
     std::optional<wgsl::ModuleInfo> info;        // present when it also validated
 };
 
-// Preprocesses the document `uri` with copies of the workspace's packages and
-// defines: a file:// document that exists on disk is read from disk (the
-// editor text is not used); otherwise `text` is preprocessed under the
-// URI's path, or under "untitled.wgsl" when the URI is not a file:// URI.
+// Preprocesses `text` as the document `uri`, with copies of the workspace's
+// packages and defines and the editor texts of the other open documents
+// standing in for their files. A file:// document whose file exists is
+// processed as that file, under its canonical path, so that an include of
+// it is recognised as the same file (a self-include is circular); one whose
+// file does not exist is processed under the URI's path; any other URI
+// under "untitled.wgsl".
 std::expected<preprocess::PreprocessOutput, preprocess::PreprocessError> preprocess_document(
     const Workspace& workspace, std::string_view uri, std::string_view text);
+
+// The canonical path of the file that a file:// URI names, when it exists
+// and is not a folder.
+std::optional<std::filesystem::path> existing_document_file(std::string_view uri);
+
+// One run of the whole pipeline for a document: the analysis that
+// update_document keeps and the diagnostics of the same run.
+struct DocumentCompilation {
+    DocumentAnalysis analysis;
+    std::vector<Diagnostic> diagnostics;
+};
+
+// Preprocesses, parses and validates `text` as the document `uri`.
+// `previous` is the document's last analysis, if any: a failed run keeps
+// watching the files it watched.
+DocumentCompilation compile_document(const Workspace& workspace, std::string_view uri, std::string_view text,
+                                     const DocumentAnalysis* previous = nullptr);
 
 // Parses and validates `text`; never fails. An error yields one diagnostic
 // whose line is mapped through `map`.

@@ -1,22 +1,18 @@
 #include "lsp/formatting.h"
 
+#include "preprocess/text.h"
 #include "wgsl/front_end.h"
 
 namespace trovik::lsp {
 namespace {
 
-bool is_trimmed_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-// True when some line, with leading blanks skipped, begins with '#'.
+// True when some line, trimmed of Unicode white space as the preprocessor
+// trims it, begins with '#'.
 bool has_directive_line(std::string_view text) {
-    bool line_start = true;
-    for (char c : text) {
-        if (c == '\n') {
-            line_start = true;
-        } else if (line_start && !is_trimmed_blank(c)) {
-            if (c == '#') return true;
-            line_start = false;
-        }
+    preprocess::LineReader lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+        if (preprocess::trim_start(line).starts_with('#')) return true;
     }
     return false;
 }
@@ -49,6 +45,10 @@ std::vector<TextEdit> format_document(const Workspace& workspace, std::string_vi
     const auto analysis = workspace.analyses.find(uri);
     if (analysis == workspace.analyses.end()) return {};
     if (!analysis->second.module || !analysis->second.info) return {};
+    // The module is printed from the preprocessed text; an edit made from it
+    // would replace the editor's text with something else (an expanded
+    // define, a dropped line) unless the two are the same.
+    if (!analysis->second.preprocessed_as_written) return {};
     auto written = wgsl::write_wgsl(*analysis->second.module, *analysis->second.info, wgsl::WriterFlags{});
     if (!written) return {};
     if (has_directive_line(document->second)) return {};

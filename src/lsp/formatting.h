@@ -11,8 +11,9 @@
 namespace trovik::lsp {
 
 // No edit for a document that is not open, has no module that both parsed
-// and validated, cannot be written, or has a line that begins with "#"
-// once trimmed (its directives would be lost). Otherwise one edit from
+// and validated, was changed by the preprocessor (a macro expanded, a line
+// dropped), cannot be written, or has a line that begins with "#" once
+// trimmed (its directives would be lost). Otherwise one edit from
 // (0, 0) to (line count, length of the last line), which lies at or beyond
 // the end of the text.
 std::vector<TextEdit> format_document(const Workspace& workspace, std::string_view uri);

@@ -93,10 +93,37 @@ std::optional<std::expected<void, ServerError>> try_notification(Notification& n
     return effect(**cast);
 }
 
+// Publishes fresh diagnostics for every open document that watched `file`
+// in its last run, other than `uri`, re-analysing each from its own text.
+std::expected<void, ServerError> refresh_watching(Connection& k, Workspace& w, const std::string& uri,
+                                                  const std::optional<std::filesystem::path>& file) {
+    if (!file) return {};
+    for (const std::string& watching : documents_watching(w, *file, uri)) {
+        std::vector<Diagnostic> diagnostics = refresh_document(w, watching);
+        auto sent = send_diagnostics(k.sender, watching, document_positions(w, watching).each_to_client(std::move(diagnostics)));
+        if (!sent) return sent;
+    }
+    return {};
+}
+
+// Updates the document and publishes its diagnostics, then those of the
+// documents that include it.
 std::expected<void, ServerError> update_and_publish(Connection& k, Workspace& w, const std::string& uri,
                                                     std::string text) {
-    update_document(w, uri, std::move(text));
-    return publish_diagnostics(k.sender, w, uri);
+    std::vector<Diagnostic> diagnostics = update_document(w, uri, std::move(text));
+    auto sent = send_diagnostics(k.sender, uri, document_positions(w, uri).each_to_client(std::move(diagnostics)));
+    if (!sent) return sent;
+    return refresh_watching(k, w, uri, document_file(w, uri));
+}
+
+// Forgets the document and clears its diagnostics in the client; the
+// documents that include it now read its file from disk again.
+std::expected<void, ServerError> close_and_publish(Connection& k, Workspace& w, const std::string& uri) {
+    const std::optional<std::filesystem::path> file = document_file(w, uri);
+    close_document(w, uri);
+    auto sent = send_diagnostics(k.sender, uri, {});
+    if (!sent) return sent;
+    return refresh_watching(k, w, uri, file);
 }
 
 std::expected<void, ServerError> did_save(Connection& k, Workspace& w, const std::string& uri) {
@@ -104,7 +131,9 @@ std::expected<void, ServerError> did_save(Connection& k, Workspace& w, const std
     const std::optional<std::filesystem::path> path = uri_to_path(uri);
     if (!path) return {};
     auto text = preprocess::read_text_file(*path);
-    if (!text) return {};  // missing, unreadable or not UTF-8: nothing happens
+    // Missing, unreadable or not UTF-8: the document is left as it is, but
+    // the documents that include the file see what became of it.
+    if (!text) return refresh_watching(k, w, uri, path);
     return update_and_publish(k, w, uri, std::move(*text));
 }
 
@@ -123,10 +152,7 @@ std::expected<void, ServerError> handle_notification(Connection& k, Workspace& w
             n, "textDocument/didSave", [&](auto& p) { return did_save(k, w, p.text_document.uri.str()); }))
         return *r;
     if (auto r = try_notification<DidCloseTextDocumentParams>(
-            n, "textDocument/didClose", [&](auto& p) -> std::expected<void, ServerError> {
-                close_document(w, p.text_document.uri.str());
-                return {};
-            }))
+            n, "textDocument/didClose", [&](auto& p) { return close_and_publish(k, w, p.text_document.uri.str()); }))
         return *r;
     return {};  // every other notification is dropped
 }
@@ -180,8 +206,12 @@ std::optional<std::string_view> word_at_position(std::string_view text, std::uin
 
 std::expected<void, ServerError> publish_diagnostics(const Sender<Message>& sender, const Workspace& workspace,
                                                      std::string_view uri) {
-    std::vector<Diagnostic> diagnostics =
-        document_positions(workspace, uri).each_to_client(document_diagnostics(workspace, uri));
+    return send_diagnostics(sender, uri,
+                            document_positions(workspace, uri).each_to_client(document_diagnostics(workspace, uri)));
+}
+
+std::expected<void, ServerError> send_diagnostics(const Sender<Message>& sender, std::string_view uri,
+                                                  std::vector<Diagnostic> diagnostics) {
     std::optional<Uri> parsed = Uri::parse(uri);
     if (!parsed) parsed = Uri::parse("file:///unknown");
     nlohmann::json params;

@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "lsp/protocol/decode.h"
+#include "lsp/protocol/diagnostic.h"
 #include "lsp/protocol/initialize_params.h"
 #include "lsp/transport/connection.h"
 #include "lsp/transport/message.h"
@@ -44,6 +46,11 @@ std::expected<void, ServerError> run_server(Connection& connection, InitializePa
 // syntax is published as "file:///unknown".
 std::expected<void, ServerError> publish_diagnostics(const Sender<Message>& sender, const Workspace& workspace,
                                                      std::string_view uri);
+
+// Sends "textDocument/publishDiagnostics" for `uri` with `diagnostics`, as
+// publish_diagnostics does.
+std::expected<void, ServerError> send_diagnostics(const Sender<Message>& sender, std::string_view uri,
+                                                  std::vector<Diagnostic> diagnostics);
 
 // The workspace root: a file:// rootUri as a path, else rootPath, else the
 // current directory, else the empty path.

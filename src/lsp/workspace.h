@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lsp/position_encoding.h"
+#include "lsp/protocol/diagnostic.h"
 #include "lsp/source_map.h"
 #include "preprocess/config.h"
 #include "preprocess/options.h"
@@ -51,6 +52,13 @@ struct DocumentAnalysis {
     std::optional<wgsl::Module> module;
     // Present only when the module also validated.
     std::optional<wgsl::ModuleInfo> info;
+    // The preprocessed text is the document's text line for line: no
+    // directive acted, no macro changed a line and no line was dropped.
+    bool preprocessed_as_written = false;
+    // The files whose change can change this document's outcome: `files`
+    // after a run that succeeded; after a failed run the file of its error
+    // together with the files watched before, since the run stopped early.
+    std::vector<std::filesystem::path> watched_files;
 
     // The view of the run's files and line bookkeeping.
     SourceMap source_map() const {
@@ -60,8 +68,6 @@ struct DocumentAnalysis {
                          .expanded_lines = expanded_lines};
     }
 };
-
-using ConfigurationMap = decltype(preprocess::TrovikConfig::configurations);
 
 struct Workspace {
     // A workspace for `root` with empty packages, defines, documents,
@@ -73,14 +79,18 @@ struct Workspace {
     preprocess::DefineMap defines;          // defines of the active configuration
     UriMap<std::string> documents;          // URI -> current full text
     UriMap<DocumentAnalysis> analyses;      // URI -> analysis of the last update
-    ConfigurationMap configurations;        // name -> configuration, as read from the file
+    preprocess::ConfigurationList configurations;  // as read from the file, in its order
     // How the client counts columns; the message loop sets it from the
     // initialize params. Byte columns until then.
     PositionEncoding position_encoding = PositionEncoding::utf8;
+    // URI -> canonical path of the file:// documents whose file existed at
+    // their last update. Their editor texts stand in for those files in
+    // every preprocessor run.
+    UriMap<std::filesystem::path> document_files;
 };
 
 // Reads "trovik.json" from the root once: sets the packages, keeps the
-// configurations and applies one of them (any; the map has no order). A
+// configurations and applies the first one in the file's order. A
 // missing or unusable file leaves the workspace unchanged and logs nothing;
 // a loaded one logs "Loaded config from {}".
 void load_workspace_config(Workspace& workspace);
@@ -91,11 +101,25 @@ void apply_configuration(Workspace& workspace, std::string_view name);
 
 // Stores `text` as the document's text, runs the preprocessor and the WGSL
 // front end on it and stores the resulting analysis. Never fails: errors are
-// recorded only as missing files/module/info.
-void update_document(Workspace& workspace, std::string_view uri, std::string text);
+// recorded only as missing files/module/info. Gives the diagnostics of that
+// same run, which are what document_diagnostics gives right after.
+std::vector<Diagnostic> update_document(Workspace& workspace, std::string_view uri, std::string text);
+
+// Runs the pipeline again on the document's stored text, as update_document
+// does; nothing for a document that is not open.
+std::vector<Diagnostic> refresh_document(Workspace& workspace, std::string_view uri);
 
 // Forgets the document's text and analysis; an unknown URI is ignored.
 void close_document(Workspace& workspace, std::string_view uri);
+
+// The file that the open document `uri` stands for in other documents'
+// runs: its canonical path, when it was on disk at its last update.
+std::optional<std::filesystem::path> document_file(const Workspace& workspace, std::string_view uri);
+
+// The other open documents whose last run watched `file` (see
+// DocumentAnalysis::watched_files), each once, ordered by URI.
+std::vector<std::string> documents_watching(const Workspace& workspace, const std::filesystem::path& file,
+                                            std::string_view except_uri);
 
 // A file:// URI as a path: the URI's path percent-decoded (any escape,
 // UTF-8 sequences too), the query and fragment dropped, and the slash before

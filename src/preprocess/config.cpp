@@ -16,6 +16,18 @@ namespace {
 
 using json = nlohmann::json;
 
+// Stores a configuration under its name: a repeated name keeps the place of
+// its first entry and takes the later value.
+void set_configuration(ConfigurationList& configurations, std::string name, ConfigurationDef configuration) {
+    for (auto& [existing, value] : configurations) {
+        if (existing == name) {
+            value = std::move(configuration);
+            return;
+        }
+    }
+    configurations.emplace_back(std::move(name), std::move(configuration));
+}
+
 std::filesystem::path path_from_text(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
@@ -266,7 +278,7 @@ private:
                 config.packages.push_back(std::move(done.package));
                 break;
             case FrameKind::configuration:
-                config.configurations.insert_or_assign(std::move(frames_.back().key), std::move(done.configuration));
+                set_configuration(config.configurations, std::move(frames_.back().key), std::move(done.configuration));
                 break;
             default:
                 break;
@@ -278,6 +290,13 @@ private:
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 }  // namespace
+
+const ConfigurationDef* find_configuration(const ConfigurationList& configurations, std::string_view name) {
+    for (const auto& [existing, value] : configurations) {
+        if (existing == name) return &value;
+    }
+    return nullptr;
+}
 
 std::expected<TrovikConfig, ConfigError> parse_config(std::string_view text) {
     if (text.starts_with(byte_order_mark)) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "preprocess/options.h"
@@ -31,10 +31,18 @@ struct PackageConfig {
     friend bool operator==(const PackageConfig&, const PackageConfig&) = default;
 };
 
-// The whole file. The configurations map has no defined order.
+// Named configurations in the order in which the file first names them; a
+// name given again replaces the value of its earlier entry in place, so
+// every name stands once.
+using ConfigurationList = std::vector<std::pair<std::string, ConfigurationDef>>;
+
+// The entry named `name`, or nullptr.
+const ConfigurationDef* find_configuration(const ConfigurationList& configurations, std::string_view name);
+
+// The whole file.
 struct TrovikConfig {
     std::vector<PackageConfig> packages;
-    std::unordered_map<std::string, ConfigurationDef> configurations;
+    ConfigurationList configurations;
 
     friend bool operator==(const TrovikConfig&, const TrovikConfig&) = default;
 };

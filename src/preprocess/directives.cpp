@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "preprocess/evaluator.h"
-#include "preprocess/file_io.h"
 #include "preprocess/include.h"
 #include "preprocess/macros.h"
 #include "preprocess/paths.h"
 #include "preprocess/run.h"
+#include "preprocess/source_text.h"
 #include "preprocess/text.h"
 
 namespace trovik::preprocess {
@@ -104,14 +104,15 @@ public:
     }
 
     // Enters a file as process_file does: skipped after "#pragma once",
-    // circular while it is being processed, otherwise read from disk.
+    // circular while it is being processed, otherwise read from its open
+    // text or from disk.
     std::expected<void, PreprocessError> enter_file(const std::filesystem::path& path) {
         // The once-only test comes first, so a file that executed
         // "#pragma once" and includes itself is skipped rather than
         // reported as circular.
         if (state_.once_files.contains(path, true)) return {};
         if (state_.include_stack.contains(path, true)) return std::unexpected(CircularIncludeError{path});
-        auto text = read_text_file(path);
+        auto text = read_source_text(state_.options, path);
         if (!text) return std::unexpected(io_error(path, text.error()));
         state_.include_stack.push_back(path, true);
         push(std::make_unique<SourceFrame>(path, std::move(*text)));

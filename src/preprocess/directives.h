@@ -50,8 +50,8 @@ std::expected<void, PreprocessError> process_lines(PreprocessState& state, std::
 
 // Runs one file through the directive loop: a file that executed
 // "#pragma once" is skipped, a file already being processed is a circular
-// include, and the file is read from disk as UTF-8 text. `path` is
-// canonical.
+// include, and the file is read from its open text (PreprocessOptions) or
+// from disk as UTF-8 text. `path` is canonical.
 std::expected<void, PreprocessError> process_file(PreprocessState& state, const std::filesystem::path& path);
 
 }  // namespace trovik::preprocess

@@ -101,8 +101,10 @@ using PreprocessError = std::variant<IoError, CircularIncludeError, DirectiveErr
 
 using PreprocessResult = std::expected<PreprocessOutput, PreprocessError>;
 
-// Preprocesses the file at `path`, read from disk. The root is canonicalised
-// first; when that fails the error carries `path` exactly as given.
+// Preprocesses the file at `path`. The root is canonicalised first; when that
+// fails the error carries `path` exactly as given. The root and every
+// included file are read from the options' open texts when their canonical
+// path is there, otherwise from disk.
 PreprocessResult preprocess_file(const std::filesystem::path& path, const PreprocessOptions& options);
 
 // Preprocesses `text` held in memory under `file_name`. The name is not

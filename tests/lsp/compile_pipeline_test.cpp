@@ -79,7 +79,7 @@ TEST(DocumentDiagnostics, ErrorsOfIncludedFilesGoOnTheDocumentsIncludeLine) {
         SCOPED_TRACE(c.name);
         if (!c.wrapper.empty()) dir.write("sub/wrap.wgsl", c.wrapper);
         const auto main = dir.write("main.wgsl", c.main);
-        const auto diagnostics = diagnose(workspace, file_uri(main), "");
+        const auto diagnostics = diagnose(workspace, file_uri(main), c.main);
         ASSERT_EQ(diagnostics.size(), 1u);
         EXPECT_EQ(diagnostics[0].range, (Range{{c.line, 0}, {c.line, 1000}}));
         EXPECT_TRUE(diagnostics[0].message.starts_with(c.prefix)) << diagnostics[0].message;
@@ -92,7 +92,7 @@ TEST(DocumentDiagnostics, ErrorsOfTheDocumentKeepTheirPlaceAfterAnInclude) {
     dir.write("clean.wgsl", "fn g() {}\nfn h() {}\n");
     const auto main = dir.write("main.wgsl", "#include \"clean.wgsl\"\nfn f() {\n  let x = ;\n}\n");
     Workspace workspace(dir.path());
-    const auto diagnostics = diagnose(workspace, file_uri(main), "");
+    const auto diagnostics = diagnose(workspace, file_uri(main), main_text);
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_EQ(diagnostics[0].range, (Range{{2, 10}, {2, 11}}));
     EXPECT_TRUE(diagnostics[0].message.starts_with("error: ")) << diagnostics[0].message;
@@ -136,24 +136,63 @@ TEST(DocumentDiagnostics, IoErrorsAndCircularIncludesSitOnTheFirstLine) {
     EXPECT_EQ(io[0].range, (Range{{0, 0}, {0, 1000}}));
 
     dir.write("b.wgsl", "\n#include \"a.wgsl\"\n");
-    const auto a = dir.write("a.wgsl", "\n\n#include \"b.wgsl\"\n");
-    const auto circular = diagnose(workspace, file_uri(a), "");
+    const auto a = dir.write("a.wgsl", "");
+    const auto circular = diagnose(workspace, file_uri(a), "\n\n#include \"b.wgsl\"\n");
     ASSERT_EQ(circular.size(), 1u);
     EXPECT_TRUE(circular[0].message.starts_with("circular include: ")) << circular[0].message;
     EXPECT_NE(circular[0].message.find("a.wgsl"), std::string::npos);
     EXPECT_EQ(circular[0].range, (Range{{0, 0}, {0, 1000}}));
 }
 
-TEST(DocumentDiagnostics, SavedFilesAreReadFromDiskAndOthersFromTheEditor) {
+TEST(DocumentDiagnostics, EditorTextIsCompiledWhetherOrNotTheFileIsSaved) {
     TempDir dir;
     const auto saved = dir.write("saved.wgsl", "fn f() {}\n");
     Workspace workspace(dir.path());
-    // The broken editor text is not used: the file on disk is fine.
-    EXPECT_TRUE(diagnose(workspace, file_uri(saved), "fn broken( {").empty());
+    // The unsaved editor text is what counts, under the file's own path.
+    EXPECT_EQ(diagnose(workspace, file_uri(saved), "fn broken( {").size(), 1u);
+    EXPECT_EQ(workspace.analyses.at(file_uri(saved)).watched_files,
+              std::vector<std::filesystem::path>{std::filesystem::canonical(saved)});
+    EXPECT_TRUE(diagnose(workspace, file_uri(saved), "fn fine() {}").empty());
+    EXPECT_EQ(workspace.analyses.at(file_uri(saved)).files,
+              std::vector<std::filesystem::path>{std::filesystem::canonical(saved)});
     // A file:// document that does not exist is compiled from the editor text.
     const std::string missing = path_to_uri(dir.path() / "missing.wgsl");
     EXPECT_EQ(diagnose(workspace, missing, "fn broken( {").size(), 1u);
     EXPECT_TRUE(diagnose(workspace, missing, "fn fine() {}").empty());
+}
+
+TEST(DocumentDiagnostics, OpenIncludedFilesAreReadFromTheEditor) {
+    TempDir dir;
+    const auto common = dir.write("common.wgsl", "fn helper() -> f32 { return 1.0; }\n");
+    const auto main = dir.write("main.wgsl", "");
+    const auto other = dir.write("other.wgsl", "");
+    Workspace workspace(dir.path());
+    const std::string main_text = "#include \"common.wgsl\"\nfn f() -> f32 { return helper(); }\n";
+    EXPECT_TRUE(diagnose(workspace, file_uri(main), main_text).empty());
+    EXPECT_TRUE(diagnose(workspace, file_uri(other), "#include \"common.wgsl\"\n").empty());
+    EXPECT_TRUE(diagnose(workspace, "untitled:x", "fn g() {}").empty());
+
+    // An unsaved rename in the open include breaks the call in main.
+    update_document(workspace, file_uri(common), "fn renamed() -> f32 { return 1.0; }\n");
+    const auto broken = document_diagnostics(workspace, file_uri(main));
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_EQ(broken[0].range.start.line, 1u);
+    const auto canonical_common = std::filesystem::canonical(common);
+    EXPECT_EQ(documents_watching(workspace, canonical_common, file_uri(common)),
+              (std::vector<std::string>{file_uri(main), file_uri(other)}));
+
+    // A failed run still watches the file it failed in, so fixing that file
+    // reaches the document again.
+    update_document(workspace, file_uri(common), "#endif\n");
+    EXPECT_EQ(refresh_document(workspace, file_uri(other)).size(), 1u);
+    EXPECT_TRUE(workspace.analyses.at(file_uri(other)).files.empty());
+    EXPECT_EQ(documents_watching(workspace, canonical_common, file_uri(common)),
+              (std::vector<std::string>{file_uri(main), file_uri(other)}));
+
+    // Closed again, the include is read from disk.
+    close_document(workspace, file_uri(common));
+    EXPECT_TRUE(refresh_document(workspace, file_uri(main)).empty());
+    EXPECT_TRUE(refresh_document(workspace, "untitled:never-opened").empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "lsp/feature_requests.h"
 #include "lsp/formatting.h"
 #include "lsp/workspace.h"
+#include "temp_dir.h"
 
 namespace trovik::lsp {
 namespace {
@@ -59,17 +60,35 @@ TEST(Formatting, NoEditWithoutAValidModuleOrWithADirectiveLine) {
         "#pragma once\nconst x = 1;",
         "const x = 1;\n   \t#pragma once\n",
         "#define N 1\nconst x = N;",
+        // The preprocessor trims Unicode white space before the "#" too.
+        "\u00A0#define N 1\nconst x = N;",
+        "\u3000#ifdef NOT_SET\nconst x = 1;\n#endif\nconst y = 2;",
+        "\u0085#ifdef NOT_SET\nconst x = 1;\n#endif\nconst y = 2;",
     };
     for (const char* text : cases) EXPECT_TRUE(format_text(text).empty()) << text;
     EXPECT_TRUE(format_document(Workspace{""}, kUri).empty());  // not open
 }
 
-TEST(Formatting, PrintsTheAnalysedTextWithDefinesExpanded) {
+TEST(Formatting, NoEditWhenAConfiguredDefineWouldBeExpanded) {
     Workspace workspace{""};
     workspace.defines["SCALE"] = "4";
-    const auto edits = format_text("const s=SCALE;", std::move(workspace));
+    EXPECT_TRUE(format_text("const s=SCALE;", workspace).empty());
+    // A define that the text does not use changes nothing.
+    const auto edits = format_text("const s=2;", std::move(workspace));
     ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(edits[0].new_text, "const s = 4;\n");
+    EXPECT_EQ(edits[0].new_text, "const s = 2;\n");
+}
+
+TEST(Formatting, PrintsTheEditorTextOfASavedFile) {
+    testing::TempDir dir;
+    const auto saved = dir.write("saved.wgsl", "const a=1;\n");
+    Workspace workspace(dir.path());
+    const std::string uri = path_to_uri(std::filesystem::canonical(saved));
+    update_document(workspace, uri, "const a=1;\nconst unsaved=2;\n");
+    const auto edits = format_document(workspace, uri);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].new_text, "const a = 1;\n\nconst unsaved = 2;\n");
+    EXPECT_EQ(edits[0].range, (Range{{0, 0}, {2, 16}}));
 }
 
 TEST(Formatting, AnswerIsTheSameEditWhateverTheOptions) {

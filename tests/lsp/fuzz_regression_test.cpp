@@ -55,9 +55,10 @@ TEST(LspFuzzRegression, InvalidUtf8DocumentGivesOneDiagnosticAndEveryFeatureAnsw
     EXPECT_EQ(document_diagnostics(workspace, memory_uri).size(), 1u);
     answer_everything(workspace, memory_uri);
 
-    // On disk, where the file's own bytes are read instead of the editor text.
-    const std::string disk_uri = path_to_uri(dir.write("disk.wgsl", "fn ok() {}\n\xFF\xFE\n"));
-    update_document(workspace, disk_uri, "fn ok() {}\n");
+    // Included from disk, where the file's own bytes are read.
+    dir.write("disk.wgsl", "fn ok() {}\n\xFF\xFE\n");
+    const std::string disk_uri = path_to_uri(dir.write("main.wgsl", ""));
+    update_document(workspace, disk_uri, "#include \"disk.wgsl\"\nfn main_fn() {}\n");
     const auto diagnostics = document_diagnostics(workspace, disk_uri);
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_FALSE(diagnostics[0].message.empty());

@@ -170,8 +170,12 @@ TEST_F(ServerLoop, DocumentNotificationsPublishDiagnostics) {
                                       {"contentChanges", json::array()}});
     expect_nothing_sent();
 
-    // Closing publishes nothing; saving an untitled document does nothing.
+    // Closing publishes an empty list, so the client drops the old one;
+    // saving an untitled document does nothing.
     notify("textDocument/didClose", {{"textDocument", doc("untitled:a")}});
+    params = published();
+    EXPECT_EQ(params["uri"], "untitled:a");
+    EXPECT_EQ(params["diagnostics"], json::array());
     notify("textDocument/didSave", {{"textDocument", doc("untitled:a")}, {"text", "fn g() {}"}});
     expect_nothing_sent();
 

@@ -62,17 +62,17 @@ TEST(WorkspaceConfig, PackagesWithoutConfigurations) {
         << text;
 }
 
-TEST(WorkspaceConfig, ExactlyOneConfigurationBecomesActiveWithoutMerging) {
+TEST(WorkspaceConfig, TheFirstConfigurationOfTheFileBecomesActiveWithoutMerging) {
     TempDir dir;
     dir.write("trovik.json", R"({"configurations": {
+        "release": {"defines": {"LEVEL": "0"}},
         "debug": {"defines": {"DEBUG": "1", "LEVEL": "3"}},
-        "release": {"defines": {"LEVEL": "0"}}}})");
+        "asan": {"defines": {"ASAN": "1"}}}})");
     Workspace workspace(dir.path());
     load_workspace_config(workspace);
-    ASSERT_EQ(workspace.configurations.size(), 2u);
-    const bool debug = workspace.defines == preprocess::DefineMap{{"DEBUG", "1"}, {"LEVEL", "3"}};
-    const bool release = workspace.defines == preprocess::DefineMap{{"LEVEL", "0"}};
-    EXPECT_TRUE(debug || release);
+    ASSERT_EQ(workspace.configurations.size(), 3u);
+    EXPECT_EQ(workspace.configurations[1].first, "debug");
+    EXPECT_EQ(workspace.defines, (preprocess::DefineMap{{"LEVEL", "0"}}));
 }
 
 TEST(WorkspaceConfig, ActiveDefinesReachEveryPreprocessorRun) {
@@ -87,7 +87,7 @@ TEST(WorkspaceConfig, ActiveDefinesReachEveryPreprocessorRun) {
 
 TEST(WorkspaceConfig, ApplyingAConfigurationDropsAnalyses) {
     Workspace workspace("");
-    workspace.configurations["c"].defines = {{"A", "1"}};
+    workspace.configurations = {{"c", {.defines = {{"A", "1"}}}}};
     update_document(workspace, "untitled:a", "fn f() {}");
     apply_configuration(workspace, "missing");
     EXPECT_EQ(workspace.analyses.size(), 1u);

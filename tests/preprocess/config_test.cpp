@@ -24,7 +24,7 @@ TrovikConfig with_packages(std::vector<PackageConfig> packages) {
     return config;
 }
 
-TrovikConfig with_configurations(std::unordered_map<std::string, ConfigurationDef> configurations) {
+TrovikConfig with_configurations(ConfigurationList configurations) {
     TrovikConfig config;
     config.configurations = std::move(configurations);
     return config;
@@ -58,7 +58,7 @@ TEST(ParseConfig, AcceptedFiles) {
         {R"([[["n", "p"]], null, {"c": {}}])",
          [] {
              TrovikConfig c = with_packages({{"n", "p"}});
-             c.configurations["c"] = {};
+             c.configurations = {{"c", {}}};
              return c;
          }()},
         {R"([[], "dir"])", {}},

@@ -317,5 +317,32 @@ TEST_F(PreprocessFiles, CircularIncludes) {
     EXPECT_EQ(result->text, "root");
 }
 
+TEST_F(PreprocessFiles, OpenTextsStandInForTheirFiles) {
+    const fs::path main = tree.write("main.wgsl", "saved main\n#include \"inc.wgsl\"\n#include \"other.wgsl\"");
+    tree.write("inc.wgsl", "saved inc");
+    tree.write("other.wgsl", "saved other");
+    const std::string main_text = "edited main\n#include \"inc.wgsl\"\n#include \"other.wgsl\"";
+    PreprocessOptions options;
+    options.open_texts = {{canonical("main.wgsl").native(), main_text}, {canonical("inc.wgsl").native(), "edited inc"}};
+    auto result = preprocess_file(main, options);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "edited main\nedited inc\nsaved other");  // a file without an open text: the disk
+    EXPECT_EQ(result->files, (Paths{canonical("main.wgsl"), canonical("inc.wgsl"), canonical("other.wgsl")}));
+
+    // The root's open text is still that file: including itself is circular,
+    // and after its own "#pragma once" an include of it is skipped.
+    const std::string self = "x\n#include \"main.wgsl\"";
+    options.open_texts = {{canonical("main.wgsl").native(), self}};
+    result = preprocess_file(main, options);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), PreprocessError(CircularIncludeError{canonical("main.wgsl")}));
+    const std::string once = "#pragma once\n#include \"main.wgsl\"\nroot";
+    options.open_texts = {{canonical("main.wgsl").native(), once}};
+    result = preprocess_file(main, options);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "root");
+    EXPECT_EQ(result->files, Paths{canonical("main.wgsl")});
+}
+
 }  // namespace
 }  // namespace trovik::preprocess
