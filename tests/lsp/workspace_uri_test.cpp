@@ -95,7 +95,8 @@ TEST(PathToUri, DecodingTheUriGivesThePathBack) {
 TEST(EscapedDocumentUri, IncludesResolveAgainstTheDecodedPath) {
     testing::TempDir dir;
     dir.write("my dir/inc.wgsl", "fn helper() -> i32 { return 1; }\n");
-    const auto main = dir.write("my dir/main.wgsl", "#include \"inc.wgsl\"\nfn f() -> i32 { return helper(); }\n");
+    const std::string main_text = "#include \"inc.wgsl\"\nfn f() -> i32 { return helper(); }\n";
+    const auto main = dir.write("my dir/main.wgsl", main_text);
     std::string uri = "file://";
     for (const char c : path_text(std::filesystem::canonical(main))) {
         if (c == ' ') {
@@ -107,7 +108,7 @@ TEST(EscapedDocumentUri, IncludesResolveAgainstTheDecodedPath) {
     if (!uri.starts_with("file:///")) uri.insert(7, "/");
     ASSERT_NE(uri.find("my%20dir"), std::string::npos);
     Workspace workspace(dir.path());
-    update_document(workspace, uri, "");
+    update_document(workspace, uri, main_text);
     EXPECT_TRUE(document_diagnostics(workspace, uri).empty());
     EXPECT_EQ(workspace.analyses.at(uri).files.size(), 2u);
 }
