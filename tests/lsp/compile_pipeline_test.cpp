@@ -90,7 +90,8 @@ TEST(DocumentDiagnostics, ErrorsOfIncludedFilesGoOnTheDocumentsIncludeLine) {
 TEST(DocumentDiagnostics, ErrorsOfTheDocumentKeepTheirPlaceAfterAnInclude) {
     TempDir dir;
     dir.write("clean.wgsl", "fn g() {}\nfn h() {}\n");
-    const auto main = dir.write("main.wgsl", "#include \"clean.wgsl\"\nfn f() {\n  let x = ;\n}\n");
+    const std::string main_text = "#include \"clean.wgsl\"\nfn f() {\n  let x = ;\n}\n";
+    const auto main = dir.write("main.wgsl", main_text);
     Workspace workspace(dir.path());
     const auto diagnostics = diagnose(workspace, file_uri(main), main_text);
     ASSERT_EQ(diagnostics.size(), 1u);

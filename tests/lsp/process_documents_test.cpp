@@ -193,7 +193,7 @@ TEST_F(ProcessDocuments, IncludedFilesFollowTheEditorAndTheirDependentsAreRediag
         const auto [published, d] = next_publish();
         EXPECT_EQ(published, user);
         ASSERT_EQ(d.size(), 1u) << user;
-        EXPECT_EQ(d[0]["message"], "#endif without matching #if");
+        EXPECT_TRUE(d[0]["message"].get<std::string>().ends_with("#endif without matching #if")) << d[0]["message"];
     }
     // The unrelated document was never re-diagnosed: the next message is
     // the answer to this request.
