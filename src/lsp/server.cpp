@@ -100,7 +100,8 @@ std::expected<void, ServerError> refresh_watching(Connection& k, Workspace& w, c
     if (!file) return {};
     for (const std::string& watching : documents_watching(w, *file, uri)) {
         std::vector<Diagnostic> diagnostics = refresh_document(w, watching);
-        auto sent = send_diagnostics(k.sender, watching, document_positions(w, watching).each_to_client(std::move(diagnostics)));
+        auto sent =
+            send_diagnostics(k.sender, watching, document_positions(w, watching).each_to_client(std::move(diagnostics)));
         if (!sent) return sent;
     }
     return {};
