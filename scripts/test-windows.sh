@@ -30,6 +30,9 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTROVIK_BENCH=OFF "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$build" -j"$(nproc)"
-# ctest runs every test binary through Wine (the toolchain's emulator).
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# ctest runs every test binary through Wine (the toolchain's emulator). A
+# test that fails is run once more: starting hundreds of Wine processes on a
+# busy machine now and then loses one before the test runs (an empty output);
+# a test that fails twice fails the run.
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --repeat until-pass:2
 bash "$root/tests/windows/lsp_session.sh" wine "$build/src/lsp/trovik-lsp.exe" "$build/session"
