@@ -12,7 +12,7 @@ namespace {
 
 TEST(LogFilter, DecidesByLevelAndLongestMatchingTarget) {
   struct Case {
-    const char* spec;
+    const char* filter;
     LogLevel level;
     const char* target;
     bool passes;
@@ -39,8 +39,8 @@ TEST(LogFilter, DecidesByLevelAndLongestMatchingTarget) {
       {"a=error,a=trace", LogLevel::trace, "a", true},  // later entry for a target wins
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LogFilter::parse(c.spec).enabled(c.level, c.target), c.passes)
-        << "\"" << c.spec << "\" " << log_level_label(c.level) << " " << c.target;
+    EXPECT_EQ(LogFilter::parse(c.filter).enabled(c.level, c.target), c.passes)
+        << "\"" << c.filter << "\" " << log_level_label(c.level) << " " << c.target;
   }
 }
 
