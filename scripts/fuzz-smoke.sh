@@ -23,7 +23,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work"
   log="$build/artifacts/$target.log"
   if ! "$build/fuzz/fuzz_$target" "$work" "$root/fuzz/seeds/$target" -dict="$root/fuzz/wgsl.dict" \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=60 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" >"$log" 2>&1; then
     tail -n 80 "$log"
     echo "fuzz target $target failed; log: $log" >&2

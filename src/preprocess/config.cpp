@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "preprocess/file_io.h"
+#include "preprocess/json_repair.h"
 #include "preprocess/paths.h"
 
 namespace trovik::preprocess {
@@ -302,9 +303,22 @@ std::expected<TrovikConfig, ConfigError> parse_config(std::string_view text) {
     if (text.starts_with(byte_order_mark)) {
         return std::unexpected(ConfigError{ConfigError::Kind::parse, {}, "byte-order mark before the JSON value"});
     }
+    // The JSON reader takes a NUL byte for the end of the input, so that
+    // whatever follows it would go unread; no JSON text holds one.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        return std::unexpected(ConfigError{ConfigError::Kind::parse, {}, fmt::format("NUL byte at byte {}", nul)});
+    }
+    // What RFC 8259 allows and the reader rejects: a lone surrogate escape
+    // (it becomes U+FFFD), and numbers out of a double's range, which can
+    // only stand where any value is skipped, since no known key takes a
+    // number.
+    std::string repaired(text);
+    replace_lone_surrogate_escapes(repaired);
+    replace_out_of_range_numbers(repaired);
     try {
         ConfigReader reader;
-        const bool ok = json::sax_parse(text.begin(), text.end(), &reader, json::input_format_t::json, true, false);
+        const bool ok =
+            json::sax_parse(repaired.begin(), repaired.end(), &reader, json::input_format_t::json, true, false);
         if (!ok) {
             std::string message = reader.error.empty() ? std::string("invalid configuration") : std::move(reader.error);
             return std::unexpected(ConfigError{ConfigError::Kind::parse, {}, std::move(message)});
@@ -319,7 +333,7 @@ std::expected<TrovikConfig, ConfigError> load_config(const std::filesystem::path
     auto text = read_text_file(path);
     if (!text) {
         const std::u8string shown = path.u8string();
-        return std::unexpected(ConfigError{ConfigError::Kind::read, text.error(),
+        return std::unexpected(ConfigError{ConfigError::Kind::read, text.error().code,
                                            fmt::format("cannot read {}: {}", std::string(shown.begin(), shown.end()),
                                                        text.error().message())});
     }

@@ -9,6 +9,7 @@
 
 #include "preprocess/evaluator.h"
 #include "preprocess/include.h"
+#include "preprocess/limits.h"
 #include "preprocess/macros.h"
 #include "preprocess/paths.h"
 #include "preprocess/run.h"
@@ -139,7 +140,7 @@ public:
                 }
             }
             if (!region_active(frame.stack)) continue;
-            emit(LineOrigin{frame.file, number}, line);
+            if (auto emitted = emit(frame, LineOrigin{frame.file, number}, line); !emitted) return emitted;
         }
         return {};
     }
@@ -168,35 +169,44 @@ private:
 
     std::uint32_t output_line_count() const { return static_cast<std::uint32_t>(state_.line_origins.size()); }
 
-    void emit(LineOrigin origin, std::string_view line) {
+    std::expected<void, PreprocessError> emit(const SourceFrame& frame, LineOrigin origin, std::string_view line) {
         // Most lines name no macro; they are copied without expansion.
-        if (state_.macros.empty() || !state_.macros.may_expand(line)) {
-            state_.emit(origin, line);
-            return;
+        if (state_.macros.empty() || !state_.macros.may_expand(line)) return append(frame, origin, line);
+        const std::size_t growth = state_.options.limits.max_line_growth;
+        const auto expanded = expand_line(line, state_.macros, growth);
+        if (!expanded) {
+            return fail(frame, fmt::format("macro expansion grows this line by more than {}", size_text(growth)));
         }
-        const std::size_t budget = std::min(kMaxExpansionGrowth, state_.expansion_budget);
-        const std::string expanded = expand_line(line, state_.macros, budget);
-        if (expanded.size() > line.size()) {
-            state_.expansion_budget -= std::min(budget, expanded.size() - line.size());
-        }
-        if (expanded == line) {
-            state_.emit(origin, expanded);
-            return;
-        }
+        if (*expanded == line) return append(frame, origin, line);
         // A configured define's value may hold line feeds: each line of the
         // expansion is an output line of its own with the source line's
         // origin, so that there stays one origin per output line.
-        std::string_view rest = expanded;
+        std::string_view rest = *expanded;
         for (std::size_t feed = rest.find('\n'); feed != std::string_view::npos; feed = rest.find('\n')) {
-            emit_expanded(origin, rest.substr(0, feed));
+            if (auto appended = append_expanded(frame, origin, rest.substr(0, feed)); !appended) return appended;
             rest.remove_prefix(feed + 1);
         }
-        emit_expanded(origin, rest);
+        return append_expanded(frame, origin, rest);
     }
 
-    void emit_expanded(LineOrigin origin, std::string_view line) {
+    std::expected<void, PreprocessError> append_expanded(const SourceFrame& frame, LineOrigin origin,
+                                                         std::string_view line) {
         state_.expanded_lines.push_back(output_line_count());
+        return append(frame, origin, line);
+    }
+
+    // Appends an output line, unless the output would outgrow its bound.
+    // The error stands on the #include line that brought in the file being
+    // read, or on the line itself in the root text.
+    std::expected<void, PreprocessError> append(const SourceFrame& frame, LineOrigin origin, std::string_view line) {
+        const std::size_t limit = state_.options.limits.max_output_bytes;
+        const std::size_t separator = state_.line_origins.empty() ? 0 : 1;
+        if (line.size() + separator > limit - std::min(limit, state_.output.size())) {
+            const SourceFrame& at = frames_.size() >= 2 ? *frames_[frames_.size() - 2] : frame;
+            return fail(at, fmt::format("preprocessed text larger than {}", size_text(limit)));
+        }
         state_.emit(origin, line);
+        return {};
     }
 
     // A directive error on the frame's current line, with the #include lines
@@ -305,6 +315,10 @@ private:
         if (!resolved) return fail(frame, std::move(resolved.error()));
         auto canonical = canonical_path(*resolved);
         if (!canonical) return std::unexpected(io_error(*resolved, canonical.error()));
+        // Files skipped by "#pragma once" are not read and do not count.
+        if (!state_.once_files.contains(*canonical, true) && ++state_.inclusions > state_.options.limits.max_includes) {
+            return fail(frame, fmt::format("too many includes (more than {})", state_.options.limits.max_includes));
+        }
         const bool from_root = frames_.size() == 1;
         auto entered = enter_file(*canonical);
         if (!entered) return std::unexpected(std::move(entered.error()));

@@ -1,8 +1,12 @@
 #include "preprocess/file_io.h"
 
-#include <cerrno>
+#include <fmt/format.h>
+
 #include <cstddef>
-#include <fstream>
+#include <utility>
+
+#include "platform/platform.h"
+#include "preprocess/limits.h"
 
 namespace trovik::preprocess {
 
@@ -43,27 +47,45 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
-std::expected<std::string, std::error_code> read_text_file(const std::filesystem::path& path) {
+namespace {
+
+FileError not_regular() {
+    return FileError(std::make_error_code(std::errc::invalid_argument), "not a regular file");
+}
+
+FileError too_large(std::uint64_t size, std::uint64_t max_bytes) {
+    return FileError(std::make_error_code(std::errc::file_too_large),
+                     fmt::format("file too large: {} bytes, limit {}", size, size_text(max_bytes)));
+}
+
+FileError directory() { return FileError(std::make_error_code(std::errc::is_a_directory)); }
+
+}  // namespace
+
+std::expected<std::string, FileError> read_text_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    // The type and size are checked before the file is opened (the status
+    // follows symbolic links), and again on the opened file, which may have
+    // been replaced in between.
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (ec) return std::unexpected(ec);
-    if (std::filesystem::is_directory(status)) return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+    if (ec) return std::unexpected(FileError(ec));
+    if (std::filesystem::is_directory(status)) return std::unexpected(directory());
+    if (!std::filesystem::is_regular_file(status)) return std::unexpected(not_regular());
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > max_bytes) return std::unexpected(too_large(size, max_bytes));
 
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const int err = errno != 0 ? errno : EIO;
-        return std::unexpected(std::error_code(err, std::generic_category()));
+    auto contents = platform::read_regular_file(path, max_bytes);
+    if (!contents) return std::unexpected(FileError(contents.error()));
+    switch (contents->kind) {
+        case platform::FileKind::directory: return std::unexpected(directory());
+        case platform::FileKind::other: return std::unexpected(not_regular());
+        case platform::FileKind::regular: break;
     }
-    std::string text;
-    char buffer[64 * 1024];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (contents->size > max_bytes) return std::unexpected(too_large(contents->size, max_bytes));
+    if (!is_valid_utf8(contents->bytes)) {
+        return std::unexpected(FileError(std::make_error_code(std::errc::illegal_byte_sequence)));
     }
-    if (in.bad()) return std::unexpected(std::make_error_code(std::errc::io_error));
-    if (!is_valid_utf8(text)) return std::unexpected(std::make_error_code(std::errc::illegal_byte_sequence));
-    return text;
+    return std::move(contents->bytes);
 }
 
 }  // namespace trovik::preprocess

@@ -280,12 +280,11 @@ bool MacroTable::may_expand(std::string_view line) const {
     return found;
 }
 
-std::string expand_line(std::string_view line, const MacroTable& macros, std::size_t max_growth) {
+std::optional<std::string> expand_line(std::string_view line, const MacroTable& macros, std::size_t max_growth) {
     if (macros.empty() || !macros.may_expand(line)) return std::string(line);
     const std::size_t limit =
         line.size() + std::min(max_growth, std::numeric_limits<std::size_t>::max() - line.size());
     std::string current(line);
-    std::string previous;
     std::string next;
     std::string scratch;
     std::vector<std::string_view> args;
@@ -296,7 +295,6 @@ std::string expand_line(std::string_view line, const MacroTable& macros, std::si
     WordShapes shapes;
     shapes.add_words(current);
     for (int pass = 0; pass < kMaxExpansionPasses; ++pass) {
-        previous = current;
         bool changed = false;
         for (const MacroTable::Entry& entry : macros.entries()) {
             // An empty name (a configured define can have one) expands nothing.
@@ -311,7 +309,7 @@ std::string expand_line(std::string_view line, const MacroTable& macros, std::si
                 object ? replace_into(current, entry.name, object->body, next, limit)
                        : expand_call(current, entry.name, std::get<MacroDef::FunctionLike>(entry.def.form), next,
                                      limit, args, scratch);
-            if (outcome == Outcome::too_long) return previous;
+            if (outcome == Outcome::too_long) return std::nullopt;
             if (outcome == Outcome::replaced) {
                 current.swap(next);
                 if (object) {

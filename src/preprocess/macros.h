@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "preprocess/limits.h"
+
 namespace trovik::preprocess {
 
 struct MacroDef {
@@ -133,27 +135,17 @@ private:
     std::vector<std::string> other_names_;
 };
 
-// The longest line, in bytes, that expansion builds: the source line's
-// length plus this much. Expansion of a macro that holds its own name more
-// than once multiplies the line in every pass; once a pass would make the
-// line longer than the bound, the line is given as the previous pass left
-// it. This keeps memory and time per line bounded for any macro table.
-inline constexpr std::size_t kMaxExpansionGrowth = 64 * 1024;
-
-// How much all expanded lines of one run together may grow beyond their
-// source lines: the directive loop hands each line the rest of this budget
-// as its growth bound (never more than kMaxExpansionGrowth), so that a
-// runaway macro used on many lines cannot make the output unbounded.
-inline constexpr std::size_t kMaxRunExpansionGrowth = 16 * 1024 * 1024;
-
 // The most passes over a line; reaching it is silent.
 inline constexpr int kMaxExpansionPasses = 100;
 
 // Expands the macros of `macros` in one line: up to kMaxExpansionPasses
-// passes, each visiting every macro once, until a pass changes nothing. The
-// result is at most `max_growth` bytes longer than `line` (see
-// kMaxExpansionGrowth).
-std::string expand_line(std::string_view line, const MacroTable& macros,
-                        std::size_t max_growth = kMaxExpansionGrowth);
+// passes, each visiting every macro once, until a pass changes nothing.
+// Expansion of a macro that holds its own name more than once multiplies
+// the line in every pass, so the line may grow by at most `max_growth`
+// bytes: once a replacement would make it longer, the expansion stops and
+// gives nothing, which keeps memory and time per line bounded for any macro
+// table.
+std::optional<std::string> expand_line(std::string_view line, const MacroTable& macros,
+                                       std::size_t max_growth = PreprocessLimits{}.max_line_growth);
 
 }  // namespace trovik::preprocess

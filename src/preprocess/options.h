@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "preprocess/limits.h"
+
 namespace trovik::preprocess {
 
 // Package name (compared byte for byte; the empty name is allowed) to the
@@ -26,6 +28,7 @@ struct PreprocessOptions {
     DefineMap defines;  // predefined macros of the run, taken as they are
     // Files read from these texts instead of the disk, by canonical path.
     OpenTextMap open_texts;
+    PreprocessLimits limits{};
 };
 
 }  // namespace trovik::preprocess

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "preprocess/file_io.h"
 #include "preprocess/options.h"
 
 namespace trovik::preprocess {
@@ -58,11 +59,12 @@ struct PreprocessOutput {
 };
 
 // A path could not be canonicalised or a file could not be read (a missing
-// file, a folder, contents that are not valid UTF-8). `error` is the
-// platform's error, kept whole so that its text can be shown.
+// file, a folder, a file the reader refuses, contents that are not valid
+// UTF-8). `error` is the platform's error, kept whole so that its text can
+// be shown.
 struct IoError {
     std::filesystem::path path;
-    std::error_code error;
+    FileError error;
 
     friend bool operator==(const IoError&, const IoError&) = default;
 };

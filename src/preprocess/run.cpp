@@ -17,8 +17,8 @@ PreprocessError directive_error(const std::filesystem::path& file, std::uint32_t
     return DirectiveError{.file = file, .message = std::move(message), .line = line, .include_chain = {}};
 }
 
-PreprocessError io_error(const std::filesystem::path& path, std::error_code error) {
-    return IoError{path, error};
+PreprocessError io_error(const std::filesystem::path& path, FileError error) {
+    return IoError{path, std::move(error)};
 }
 
 namespace {

@@ -20,6 +20,6 @@ namespace trovik::preprocess {
 std::uint32_t file_index(PathList& files, const std::filesystem::path& path, bool canonical);
 
 PreprocessError directive_error(const std::filesystem::path& file, std::uint32_t line, std::string message);
-PreprocessError io_error(const std::filesystem::path& path, std::error_code error);
+PreprocessError io_error(const std::filesystem::path& path, FileError error);
 
 }  // namespace trovik::preprocess

@@ -4,8 +4,8 @@
 
 namespace trovik::preprocess {
 
-std::expected<std::string, std::error_code> read_source_text(const PreprocessOptions& options,
-                                                             const std::filesystem::path& path) {
+std::expected<std::string, FileError> read_source_text(const PreprocessOptions& options,
+                                                       const std::filesystem::path& path) {
     if (!options.open_texts.empty()) {
         if (const auto open = options.open_texts.find(path.native()); open != options.open_texts.end()) {
             return std::string(open->second);

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "preprocess/file_io.h"
 #include "preprocess/options.h"
 
 namespace trovik::preprocess {
@@ -14,7 +15,7 @@ namespace trovik::preprocess {
 // The contents of the file at the canonical `path`: a copy of
 // `options.open_texts`'s entry for it when there is one, otherwise the file
 // read from disk as UTF-8 text (see read_text_file).
-std::expected<std::string, std::error_code> read_source_text(const PreprocessOptions& options,
-                                                             const std::filesystem::path& path);
+std::expected<std::string, FileError> read_source_text(const PreprocessOptions& options,
+                                                       const std::filesystem::path& path);
 
 }  // namespace trovik::preprocess

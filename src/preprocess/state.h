@@ -40,8 +40,8 @@ struct PreprocessState {
     std::vector<RootInclude> root_includes;
     // The output lines that macro expansion changed.
     std::vector<std::uint32_t> expanded_lines;
-    // What expanded lines may still grow in total (kMaxRunExpansionGrowth).
-    std::size_t expansion_budget = kMaxRunExpansionGrowth;
+    // Files entered through #include so far (bounded by the options' limits).
+    std::size_t inclusions = 0;
 
     // Appends one emitted line with its origin.
     void emit(LineOrigin origin, std::string_view line) {

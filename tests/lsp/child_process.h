@@ -21,6 +21,9 @@ struct SpawnOptions {
     // Environment changes on top of the parent's: a value sets the
     // variable, nothing removes it.
     std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    // The reading end of the child's standard output is closed right after
+    // the start, as by a client that has gone away: every write fails.
+    bool stdout_closed = false;
 };
 
 class ChildProcess {
@@ -42,6 +45,8 @@ public:
 
     // The child's resident memory in bytes, where the platform tells it.
     virtual std::optional<std::size_t> resident_bytes() const = 0;
+    // The most resident memory the child has had so far.
+    virtual std::optional<std::size_t> peak_resident_bytes() const = 0;
 };
 
 // Starts the child, or gives nothing (with `error` set) when it cannot.

@@ -5,9 +5,10 @@
 namespace trovik::lsp::testing {
 
 LspProcess::LspProcess(const std::filesystem::path& working_directory,
-                       std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
+                       std::vector<std::pair<std::string, std::optional<std::string>>> environment,
+                       bool stdout_closed) {
     SpawnOptions options{.executable = TROVIK_LSP_EXE, .working_directory = working_directory,
-                         .environment = std::move(environment)};
+                         .environment = std::move(environment), .stdout_closed = stdout_closed};
     child_ = spawn_child(options, start_error_);
     if (!child_) return;
     out_thread_ = std::thread([this] { pump(true); });

@@ -34,7 +34,8 @@ class LspProcess {
 public:
     // Starts the server in `working_directory` with the environment changes.
     explicit LspProcess(const std::filesystem::path& working_directory,
-                        std::vector<std::pair<std::string, std::optional<std::string>>> environment = {});
+                        std::vector<std::pair<std::string, std::optional<std::string>>> environment = {},
+                        bool stdout_closed = false);
     ~LspProcess();
     LspProcess(const LspProcess&) = delete;
     LspProcess& operator=(const LspProcess&) = delete;
@@ -75,6 +76,9 @@ public:
     void close_stdin();
     // The server's resident memory, where the platform tells it.
     std::optional<std::size_t> resident_bytes() const { return child_ ? child_->resident_bytes() : std::nullopt; }
+    std::optional<std::size_t> peak_resident_bytes() const {
+        return child_ ? child_->peak_resident_bytes() : std::nullopt;
+    }
     // The exit status once the server ended and both of its output streams
     // have been read to their end, all within `timeout`.
     std::optional<int> wait_exit(std::chrono::milliseconds timeout = kPatience);

@@ -75,17 +75,20 @@ public:
         if (!status_) ::kill(pid_, SIGKILL);
     }
 
-    std::optional<std::size_t> resident_bytes() const override {
-        // Linux: "VmRSS:    1234 kB" in /proc/<pid>/status.
+    std::optional<std::size_t> resident_bytes() const override { return status_kilobytes("VmRSS:"); }
+    std::optional<std::size_t> peak_resident_bytes() const override { return status_kilobytes("VmHWM:"); }
+
+private:
+    // Linux: "VmRSS:    1234 kB" in /proc/<pid>/status.
+    std::optional<std::size_t> status_kilobytes(std::string_view key) const {
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
         std::string line;
         while (std::getline(status, line)) {
-            if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+            if (line.rfind(key, 0) == 0) return std::stoull(line.substr(key.size())) * 1024;
         }
         return std::nullopt;
     }
 
-private:
     static std::size_t read_fd(int fd, char* buffer, std::size_t size) {
         for (;;) {
             const ssize_t n = ::read(fd, buffer, size);
@@ -144,6 +147,10 @@ std::unique_ptr<ChildProcess> spawn_child(const SpawnOptions& options, std::stri
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
+    if (options.stdout_closed) {
+        ::close(out[0]);
+        out[0] = -1;  // reads give the end of the stream at once
+    }
     return std::make_unique<PosixChild>(pid, in[1], out[0], err[0]);
 }
 

@@ -84,6 +84,12 @@ public:
         return static_cast<std::size_t>(counters.WorkingSetSize);
     }
 
+    std::optional<std::size_t> peak_resident_bytes() const override {
+        PROCESS_MEMORY_COUNTERS counters{};
+        if (!::GetProcessMemoryInfo(process_, &counters, sizeof counters)) return std::nullopt;
+        return static_cast<std::size_t>(counters.PeakWorkingSetSize);
+    }
+
 private:
     static std::size_t read_handle(HANDLE h, char* buffer, std::size_t size) {
         DWORD n = 0;
@@ -158,6 +164,7 @@ std::unique_ptr<ChildProcess> spawn_child(const SpawnOptions& options, std::stri
         return nullptr;
     }
     ::CloseHandle(info.hThread);
+    if (options.stdout_closed) close_handle(out_read);  // reads give the end of the stream at once
     return std::make_unique<WindowsChild>(info.hProcess, in_write, out_read, err_read);
 }
 

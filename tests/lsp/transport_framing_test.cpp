@@ -36,6 +36,17 @@ TEST(Framing, BodyMayContainNewlinesAndMultiByteText) {
   EXPECT_EQ(std::get<Notification>(**message).params["t"], "\xC3\xA9\r\n");
 }
 
+TEST(Framing, LoneSurrogateEscapesDecodeAsReplacementCharacter) {
+  // What JSON.stringify sends for half of a pair, high or low; a whole pair
+  // and an escaped backslash before "u" stay as they are.
+  std::istringstream in(
+      frame(R"({"jsonrpc":"2.0","method":"m","params":{"t":"a\ud83d|\uDE00b|\ud83d\ude00|\\ud83d|\ud83d\ud83d\ude00"}})"));
+  auto message = read_message(in);
+  ASSERT_TRUE(message && *message) << (message ? "" : message.error().message);
+  EXPECT_EQ(std::get<Notification>(**message).params["t"],
+            "a\xEF\xBF\xBD|\xEF\xBF\xBD" "b|\xF0\x9F\x98\x80|\\ud83d|\xEF\xBF\xBD\xF0\x9F\x98\x80");
+}
+
 struct BadStream {
   const char* name;
   std::string input;
@@ -75,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadStream{"duplicate_member", frame(R"({"method":"a","method":"b"})"), "duplicate member"},
         BadStream{"too_deep", frame(std::string(300, '[') + std::string(300, ']')), "nested deeper"},
         BadStream{"not_a_message", frame("[1,2]"), "malformed message"},
+        BadStream{"nul_after_the_value", frame(kNote + std::string("\0x", 2)), "NUL byte"},
         BadStream{"endless_header", std::string(70 * 1024, 'x'), "header longer"}),
     [](const testing::TestParamInfo<BadStream>& info) { return std::string(info.param.name); });
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace trovik::lsp {
@@ -32,6 +33,16 @@ TEST(Message, ReadsTheThreeKinds) {
   ASSERT_TRUE(response.error);
   EXPECT_EQ(response.error->code, -32700);
   EXPECT_EQ(response.error->data, Json(3));
+
+  // A client's error codes may be any integer, non-negative ones included.
+  for (const char* code : {"0", "1", "1099511627776", "-9223372036854775808", "18446744073709551615"}) {
+    auto any = message_from_json(Json::parse(fmt::format(R"({{"id":1,"error":{{"code":{},"message":"m"}}}})", code)));
+    ASSERT_TRUE(any) << code << ": " << any.error();
+    EXPECT_TRUE(std::get<Response>(*any).error) << code;
+  }
+  EXPECT_EQ(std::get<Response>(*message_from_json(Json::parse(R"({"id":1,"error":{"code":1,"message":"m"}})")))
+                .error->code,
+            1);
 }
 
 TEST(Message, RejectsWhatIsNotAJsonRpcMessage) {

@@ -62,6 +62,12 @@ TEST(ParseConfig, AcceptedFiles) {
              return c;
          }()},
         {R"([[], "dir"])", {}},
+        // Numbers a double cannot hold, where unrecognised values are skipped.
+        {R"({"foo": 1e999, "bar": [-1e999, 1e-999, "1e999"], "packages": [{"name": "a", "path": "p", "v": 2E+400}]})",
+         with_packages({{"a", "p"}})},
+        // A lone surrogate escape is U+FFFD; a pair, and an escaped backslash before "u", stay.
+        {R"({"packages": [{"name": "\ud800|\udc00|\ud83d\ude00|\\ud800", "path": "\uD83D"}]})",
+         with_packages({{"\xEF\xBF\xBD|\xEF\xBF\xBD|\xF0\x9F\x98\x80|\\ud800", "\xEF\xBF\xBD"}})},
     };
     for (const LoadRow& row : rows) {
         auto config = parse_config(row.text);
@@ -116,7 +122,10 @@ TEST(ParseConfig, RejectedFiles) {
         R"({"configurations": {}, "configurations": {}})",
         R"([[], null, {}, 1])",
         R"([null])",
-        R"({"packages": [{"name": "a", "path": "\ud800"}]})",
+        R"({"packages": 1e999})",         // out of range, and still no list
+        R"({"x": 1e999.5})",
+        std::string("{}\0", 3),
+        std::string("{}\0 garbage", 11),
         "{\"packages\": [{\"name\": \"a\xC0\xAF\", \"path\": \"p\"}]}",
     };
     for (const std::string& text : rows) {

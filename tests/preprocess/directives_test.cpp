@@ -158,21 +158,6 @@ TEST(DirectiveLoop, DeepNestingUsesNoRecursion) {
               "unterminated conditional block (10000 unclosed #if/#ifdef/#ifndef)");
 }
 
-TEST(DirectiveLoop, RunawayMacroOnManyLinesStaysWithinTheRunBudget) {
-    // Each pass doubles the line; the long body keeps the number of
-    // replacements small.
-    std::string source = "#define A A " + std::string(1000, 'x') + " A\n";
-    const int lines = static_cast<int>(kMaxRunExpansionGrowth / kMaxExpansionGrowth) + 20;
-    for (int i = 0; i < lines; ++i) source += "A\n";
-    auto result = run(source);
-    ASSERT_TRUE(result.has_value());
-    ASSERT_EQ(result->line_origins.size(), static_cast<std::size_t>(lines));
-    EXPECT_LE(result->text.size(), source.size() + kMaxRunExpansionGrowth);
-    const std::string_view text = result->text;
-    EXPECT_GT(text.find('\n'), kMaxExpansionGrowth / 2);  // the first lines expand in full
-    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "A");   // the last ones no longer grow
-}
-
 TEST(DirectiveLoop, DefinesAtTheEnd) {
     auto result = run("#define A 1\n#define F(x) x + 1\n#undef C\n#undef B", {{"B", "2"}, {"C", "3"}, {"D", "4"}});
     ASSERT_TRUE(result.has_value());

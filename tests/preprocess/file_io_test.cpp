@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "run_fixture.h"
 
@@ -63,16 +68,52 @@ TEST(ReadTextFile, Failures) {
     testing_support::SourceTree tree;
     auto missing = read_text_file(tree.root() / "missing.wgsl");
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(missing.error().code, std::errc::no_such_file_or_directory);
 
     auto folder = read_text_file(tree.root());
     ASSERT_FALSE(folder.has_value());
-    EXPECT_EQ(folder.error(), std::errc::is_a_directory);
+    EXPECT_EQ(folder.error().code, std::errc::is_a_directory);
 
     auto invalid = read_text_file(tree.write("bad.wgsl", "fn main() {}\n\xC0\xAF\n"));
     ASSERT_FALSE(invalid.has_value());
-    EXPECT_EQ(invalid.error(), std::errc::illegal_byte_sequence);
+    EXPECT_EQ(invalid.error().code, std::errc::illegal_byte_sequence);
 }
+
+TEST(ReadTextFile, SizeLimit) {
+    testing_support::SourceTree tree;
+    const auto path = tree.write("ten.wgsl", "0123456789");
+    EXPECT_EQ(read_text_file(path, 10).value_or("refused"), "0123456789");
+    auto refused = read_text_file(path, 9);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message(), "file too large: 10 bytes, limit 9 bytes");
+
+    // One byte over the real limit, without writing it: the size alone refuses it.
+    const auto sparse = tree.write("sparse.wgsl", "");
+    std::filesystem::resize_file(sparse, kMaxFileBytes + 1);
+    refused = read_text_file(sparse);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message(), "file too large: 67108865 bytes, limit 64 MiB");
+}
+
+#ifndef _WIN32
+TEST(ReadTextFile, FollowsLinksAndRefusesSpecialFilesWithoutBlocking) {
+    testing_support::SourceTree tree;
+    const auto target = tree.write("target.wgsl", "linked");
+    std::filesystem::create_symlink(target, tree.root() / "link.wgsl");
+    EXPECT_EQ(read_text_file(tree.root() / "link.wgsl").value_or("refused"), "linked");
+
+    // A FIFO without a writer would block an ordinary open forever;
+    // /dev/zero would never end.
+    const auto fifo = tree.root() / "fifo.wgsl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, tree.root() / "fifo-link.wgsl");
+    for (const std::filesystem::path& special : {fifo, tree.root() / "fifo-link.wgsl", std::filesystem::path("/dev/zero")}) {
+        auto refused = read_text_file(special);
+        ASSERT_FALSE(refused.has_value()) << special;
+        EXPECT_EQ(refused.error().message(), "not a regular file") << special;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace trovik::preprocess

@@ -165,24 +165,23 @@ TEST(ExpandLine, GrowthByOtherTextRunsAllPasses) {
     EXPECT_EQ(expand_line("A", table({"A A x"})), expected);
 }
 
-TEST(ExpandLine, SelfMultiplyingMacroStaysBounded) {
-    // Every pass doubles the number of A; the result is the last pass whose
-    // line stayed within the bound.
-    const std::string expanded = expand_line("A", table({"A A A"}));
-    const std::size_t limit = 1 + kMaxExpansionGrowth;
-    EXPECT_LE(expanded.size(), limit);
-    EXPECT_GT(2 * expanded.size() + 1, limit);
-    const auto count = std::count(expanded.begin(), expanded.end(), 'A');
-    EXPECT_EQ(count & (count - 1), 0) << "a whole number of doublings";
-    EXPECT_EQ(expanded.size(), static_cast<std::size_t>(2 * count - 1));
+TEST(ExpandLine, GrowthPastTheBoundGivesNothing) {
+    // Every pass doubles the number of A, directly or through a call.
+    EXPECT_EQ(expand_line("A", table({"A A A"}), 4096), std::nullopt);
+    EXPECT_EQ(expand_line("B", table({"B F(B)", "F(x) x x x"}), 4096), std::nullopt);
+    // The bound is on the growth: a long source line keeps its own length.
+    const std::string padding(10000, ' ');
+    const auto padded = expand_line(padding + "C", table({"C 12345"}), 8);
+    ASSERT_TRUE(padded.has_value());
+    EXPECT_EQ(*padded, padding + "12345");
+    EXPECT_EQ(expand_line(padding + "C", table({"C 1234567890"}), 8), std::nullopt);
+}
 
-    // Through a function-like macro as well; a long source line keeps its
-    // own length as headroom.
-    const std::string padding(200000, ' ');
-    const std::string line = padding + "B";
-    const std::string called = expand_line(line, table({"B F(B)", "F(x) x x x"}));
-    EXPECT_LE(called.size(), line.size() + kMaxExpansionGrowth);
-    EXPECT_GT(called.size(), line.size() + 1000);
+TEST(ExpandLine, MegabyteBodyExpandsUnderTheDefaultBound) {
+    const std::string body(1 << 20, 'x');
+    const auto expanded = expand_line("a M b M", table({"M " + body}));
+    ASSERT_TRUE(expanded.has_value());
+    EXPECT_EQ(*expanded, "a " + body + " b " + body);
 }
 
 TEST(MacroTable, EraseKeepsTheOtherMacros) {

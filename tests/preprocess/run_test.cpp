@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "preprocess/limits.h"
 #include "preprocess/path_list.h"
 #include "preprocess/paths.h"
 #include "preprocess/preprocess.h"
@@ -284,8 +285,69 @@ TEST_F(PreprocessFiles, IoErrors) {
         io = std::get_if<IoError>(&result.error());
         ASSERT_NE(io, nullptr);
         EXPECT_EQ(io->path, canonical("latin1.wgsl"));
-        EXPECT_EQ(io->error, std::make_error_code(std::errc::illegal_byte_sequence));
+        EXPECT_EQ(io->error.code, std::make_error_code(std::errc::illegal_byte_sequence));
     }
+}
+
+// Files "f0.wgsl" to "f30.wgsl", each including the next one twice: 2^30
+// inclusions without a bound.
+void write_fan_out(const SourceTree& tree) {
+    for (int i = 0; i < 30; ++i) {
+        tree.write(fmt::format("f{}.wgsl", i), fmt::format("#include \"f{0}.wgsl\"\n#include \"f{0}.wgsl\"\n", i + 1));
+    }
+    tree.write("f30.wgsl", "x\n");
+}
+
+TEST_F(PreprocessFiles, RunBoundsStopAtTheLineThatCrossesThem) {
+    tree.write("big.wgsl", "0123456789\n");
+    tree.write("nested.wgsl", "n\n#include \"big.wgsl\"\n");
+    tree.write("once.wgsl", "#pragma once\n");
+    write_fan_out(tree);
+    struct Case {
+        const char* name;
+        std::string root;
+        PreprocessLimits limits;
+        std::string file;  // relative to the tree; empty: the root text
+        std::uint32_t line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"output_in_root_text", "aaaa\nbbbb\ncccc", {.max_output_bytes = 10}, "", 3,
+         "preprocessed text larger than 10 bytes"},
+        {"output_through_include", "x\n#include \"big.wgsl\"\ny", {.max_output_bytes = 10}, "", 2,
+         "preprocessed text larger than 10 bytes"},
+        {"output_through_nested_include", "#include \"nested.wgsl\"", {.max_output_bytes = 10}, "nested.wgsl", 2,
+         "preprocessed text larger than 10 bytes"},
+        {"include_fan_out", "#include \"f0.wgsl\"", {.max_includes = 5}, "f4.wgsl", 1,
+         "too many includes (more than 5)"},
+        {"include_fan_out_default_limit", "#include \"f0.wgsl\"", {}, "f27.wgsl", 1,
+         "too many includes (more than 65536)"},
+        {"macro_growth", "#define A A A\nok\nA", {.max_line_growth = 64}, "", 3,
+         "macro expansion grows this line by more than 64 bytes"},
+        {"macro_growth_default_limit", "#define A A A\nA", {}, "", 2,
+         "macro expansion grows this line by more than 16 MiB"},
+    };
+    const std::string root_name = name("root.wgsl");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreprocessOptions options;
+        options.limits = c.limits;
+        auto result = preprocess_text(c.root, root_name, options);
+        ASSERT_FALSE(result.has_value());
+        const auto* error = std::get_if<DirectiveError>(&result.error());
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->message, c.message);
+        EXPECT_EQ(error->file, c.file.empty() ? fs::path(root_name) : canonical(c.file));
+        EXPECT_EQ(error->line, c.line);
+    }
+
+    // Within the bounds: exactly at the output limit, and files skipped by
+    // "#pragma once" do not count as inclusions.
+    PreprocessOptions options;
+    options.limits = {.max_includes = 1, .max_output_bytes = 9};
+    auto result = preprocess_text("aaaa\n#include \"once.wgsl\"\n#include \"once.wgsl\"\nbbbb", root_name, options);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, "aaaa\nbbbb");
 }
 
 TEST_F(PreprocessFiles, CircularIncludes) {

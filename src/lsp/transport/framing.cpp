@@ -111,7 +111,7 @@ std::expected<std::optional<Message>, IoError> read_message(std::istream& in) {
   auto frame = read_frame(in);
   if (!frame) return std::unexpected(frame.error());
   if (!*frame) return std::optional<Message>();
-  auto json = parse_json_body(**frame);
+  auto json = parse_json_body(std::move(**frame));
   if (!json) return std::unexpected(IoError{"malformed message body: " + json.error()});
   auto message = message_from_json(*json);
   if (!message) return std::unexpected(IoError{"malformed message: " + message.error()});

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "preprocess/json_repair.h"
+
 namespace trovik::lsp {
 namespace {
 
@@ -77,7 +79,15 @@ class StrictSax {
 
 }  // namespace
 
-std::expected<Json, std::string> parse_json_body(std::string_view text) {
+std::expected<Json, std::string> parse_json_body(std::string text) {
+  // The library takes a NUL byte for the end of the input and would leave
+  // whatever follows unread; no JSON text holds one.
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+    return std::unexpected(fmt::format("invalid JSON at byte {}: NUL byte", nul + 1));
+  }
+  // A lone surrogate escape, which JSON.stringify writes for half of a pair,
+  // is U+FFFD rather than an error.
+  preprocess::replace_lone_surrogate_escapes(text);
   Json result;
   StrictSax sax(result);
   bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json,

@@ -52,12 +52,14 @@ std::expected<ResponseError, std::string> read_error(const Json& error) {
   if (message == error.end() || !message->is_string()) {
     return std::unexpected("error.message must be a string");
   }
-  std::int64_t value = code->is_number_unsigned() ? std::numeric_limits<std::int64_t>::max()
-                                                  : code->get<std::int64_t>();
-  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
-    return std::unexpected("error.code out of range");
-  }
-  ResponseError result{static_cast<std::int32_t>(value), message->get<std::string>(), std::nullopt};
+  // Any integer is accepted; one beyond the 64-bit range is kept at its end.
+  const std::int64_t value =
+      code->is_number_unsigned() &&
+              code->get<Json::number_unsigned_t>() >
+                  static_cast<Json::number_unsigned_t>(std::numeric_limits<std::int64_t>::max())
+          ? std::numeric_limits<std::int64_t>::max()
+          : code->get<std::int64_t>();
+  ResponseError result{value, message->get<std::string>(), std::nullopt};
   if (auto data = error.find("data"); data != error.end()) result.data = *data;
   return result;
 }

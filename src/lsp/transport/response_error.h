@@ -21,7 +21,8 @@ inline constexpr std::int32_t kServerNotInitialized = -32002;
 }  // namespace error_code
 
 struct ResponseError {
-  std::int32_t code = 0;
+  // The server's own codes fit 32 bits; a client's may be any integer.
+  std::int64_t code = 0;
   std::string message;
   std::optional<nlohmann::json> data;  // left out of the JSON when absent
 };

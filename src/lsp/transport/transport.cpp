@@ -3,9 +3,9 @@
 #include <iostream>
 #include <memory>
 
-#include "lsp/transport/binary_stdio.h"
 #include "lsp/transport/framing.h"
 #include "lsp/transport/io_threads_outcome.h"
+#include "platform/platform.h"
 
 namespace trovik::lsp {
 namespace {
@@ -67,7 +67,8 @@ Transport start_stream_transport(std::istream& in, std::ostream& out) {
 }
 
 Transport start_stdio_transport() {
-  set_binary_stdio();
+  platform::set_binary_stdio();
+  platform::ignore_broken_pipe();
   std::cin.tie(nullptr);
   return start_stream_transport(std::cin, std::cout);
 }

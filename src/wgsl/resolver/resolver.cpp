@@ -6,6 +6,9 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+#include <unordered_set>
+
 #include "wgsl/resolver/predeclared.h"
 #include "wgsl/resolver/resolver_state.h"
 
@@ -296,11 +299,12 @@ bool Resolver::resolve_global(std::uint32_t index) {
 bool Resolver::resolve_struct(std::uint32_t index, const StructDecl& decl) {
     std::vector<StructMemberInput> members;
     auto list = tree_.list(decl.members);
+    std::unordered_set<std::string_view> names;
+    names.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const StructMemberDecl& m = list[i];
-        for (std::size_t j = 0; j < i; ++j)
-            if (tree_.text(list[j].name) == tree_.text(m.name))
-                return fail(m.name.span, fmt::format("duplicate member '{}'", tree_.text(m.name)));
+        if (!names.insert(tree_.text(m.name)).second)
+            return fail(m.name.span, fmt::format("duplicate member '{}'", tree_.text(m.name)));
         auto type = resolve_type(m.type);
         if (!type) return false;
         StructMemberInput input;
@@ -544,11 +548,12 @@ bool Resolver::resolve_function_signature(std::uint32_t index, const FunctionDec
     if (!check_attributes(tree_.list(decl.attributes))) return false;
     GlobalInfo& gi = global_info_[index];
     auto params = tree_.list(decl.params);
+    std::unordered_set<std::string_view> names;
+    names.reserve(params.size());
     for (std::size_t i = 0; i < params.size(); ++i) {
         const Param& p = params[i];
-        for (std::size_t j = 0; j < i; ++j)
-            if (tree_.text(params[j].name) == tree_.text(p.name))
-                return fail(p.name.span, fmt::format("redeclaration of parameter '{}'", tree_.text(p.name)));
+        if (!names.insert(tree_.text(p.name)).second)
+            return fail(p.name.span, fmt::format("redeclaration of parameter '{}'", tree_.text(p.name)));
         if (!check_attributes(tree_.list(p.attributes))) return false;
         auto type = resolve_type(p.type);
         if (!type) return false;

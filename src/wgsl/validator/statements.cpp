@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -269,7 +270,7 @@ private:
     }
 
     void check_switch(const SwitchStmt& s) {
-        std::vector<std::pair<std::int64_t, Span>> values;
+        std::unordered_set<std::int64_t> values;
         std::optional<Span> default_span;
         for (const SwitchClause& clause : c_.tree.list(s.clauses)) {
             auto note_default = [&](Span span) {
@@ -285,9 +286,7 @@ private:
                 const ConstantValue* v = c_.detail.constant_of(sel.expr);
                 if (!v || !std::holds_alternative<std::int64_t>(v->scalar)) continue;
                 std::int64_t value = std::get<std::int64_t>(v->scalar);
-                for (const auto& [other, span] : values)
-                    if (other == value) fail(sel.span, fmt::format("duplicate case value {}", value));
-                values.emplace_back(value, sel.span);
+                if (!values.insert(value).second) fail(sel.span, fmt::format("duplicate case value {}", value));
             }
         }
         if (!default_span) fail(c_.span(s.selector), "a switch must have exactly one default clause");

@@ -1,0 +1,43 @@
+#pragma once
+// Everything the program asks of the operating system beyond the standard
+// library: standard streams fit for the protocol, and opening files without
+// ever blocking. Every POSIX or Windows call of the program is behind these
+// functions.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace trovik::platform {
+
+// Puts standard input and output into binary mode where the platform
+// distinguishes text mode, so that "\r\n" in framing passes unchanged.
+void set_binary_stdio();
+
+// Makes a write to a pipe whose reader has gone fail with an error instead
+// of ending the process (SIGPIPE on POSIX; Windows has no such signal and
+// fails the write already).
+void ignore_broken_pipe();
+
+enum class FileKind { regular, directory, other };
+
+// What read_regular_file found. `bytes` holds the whole contents only when
+// the opened file is a regular file of at most the given number of bytes;
+// otherwise it is empty and `kind` and `size` tell why.
+struct FileContents {
+    FileKind kind = FileKind::other;
+    std::uint64_t size = 0;
+    std::string bytes;
+};
+
+// Opens the file at `path` for reading without blocking (on POSIX a FIFO
+// that took the file's place after the caller's checks opens at once), asks
+// the opened file for its type and size, and reads it whole when it is a
+// regular file of at most `max_bytes` bytes. A file that grows past
+// `max_bytes` while it is read is reported with the size read so far.
+std::expected<FileContents, std::error_code> read_regular_file(const std::filesystem::path& path,
+                                                              std::uint64_t max_bytes);
+
+}  // namespace trovik::platform
