@@ -23,7 +23,7 @@ std::string large_text() {
     std::string text;
     text.reserve(kTextBytes + 256);
     for (int i = 0; text.size() < kTextBytes; ++i) {
-        text += fmt::format("fn f{0}(a: f32, b: vec2<f32>) -> f32 {{\n    let c = a * b.x + {0}.0;\n"
+        text += fmt::format("fn shade{0}(a: f32, b: vec2<f32>) -> f32 {{\n    let c = a * b.x + {0}.0;\n"
                             "    var d = c;\n    d += sin(c) * b.y;\n    return d;\n}}\n",
                             i);
     }

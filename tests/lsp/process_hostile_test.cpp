@@ -91,6 +91,20 @@ const Hostile kCases[] = {
      [](const fs::path& root) -> std::optional<std::string> {
          return "I/O error reading " + (root / "big.wgsl").string() + ": file too large: 67108865 bytes, limit 64 MiB";
      }},
+    {"include_fan_out", false,
+     [](const fs::path& root) {
+         // Each file includes the next twice, without "#pragma once": 2^30
+         // inclusions unless the run is bounded.
+         for (int i = 0; i < 30; ++i) {
+             std::ofstream(root / ("f" + std::to_string(i) + ".wgsl"))
+                 << "#include \"f" << i + 1 << ".wgsl\"\n#include \"f" << i + 1 << ".wgsl\"\n";
+         }
+         std::ofstream(root / "f30.wgsl") << "const x = 1;\n";
+     },
+     [](LspProcess& server, const fs::path& root) { open_including(server, root / "f0.wgsl"); },
+     [](const fs::path& root) -> std::optional<std::string> {
+         return (root / "f27.wgsl").string() + ":1: too many includes (more than 65536)";
+     }},
     {"lone_surrogate_in_did_open", false, [](const fs::path&) {},
      [](LspProcess& server, const fs::path&) { server.send_raw(did_open_frame(R"(fn f() {}\n// \ud83d half a pair)")); },
      [](const fs::path&) -> std::optional<std::string> { return ""; }},
