@@ -171,13 +171,13 @@ bool Resolver::check_directives() {
 }
 
 bool Resolver::collect_globals() {
+    globals_.reserve(tree_.decls.size());
     for (std::uint32_t i = 0; i < tree_.decls.size(); ++i) {
         const GlobalDecl& decl = tree_.decls[i];
         Ident name = decl_name(decl);
         if (!name.empty()) {
             global_classes_[name_class(tree_.text(name))] = true;
-            auto [it, inserted] = globals_.try_emplace(tree_.text(name), i);
-            if (!inserted) return fail(name.span, fmt::format("redeclaration of '{}'", tree_.text(name)));
+            if (globals_.insert(tree_.text(name), i)) return fail(name.span, fmt::format("redeclaration of '{}'", tree_.text(name)));
         }
         ModuleListEntry& entry = detail_->declarations[i];
         std::optional<std::string> name_text;
@@ -640,9 +640,7 @@ bool Resolver::check_recursion() {
 
 std::optional<std::uint32_t> Resolver::find_global(std::string_view name) const {
     if (!global_classes_[name_class(name)]) return std::nullopt;
-    auto it = globals_.find(name);
-    if (it == globals_.end()) return std::nullopt;
-    return it->second;
+    return globals_.find(name);
 }
 
 const Resolver::LocalName* Resolver::find_local(std::string_view name) const {

@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "wgsl/module.h"
 #include "wgsl/module_detail.h"
 #include "wgsl/parse_error.h"
+#include "wgsl/resolver/global_names.h"
 #include "wgsl/syntax_tree.h"
 #include "wgsl/types.h"
 
@@ -140,7 +140,7 @@ public:
         std::optional<TypeHandle> result;
         bool signature_done = false;
     };
-    std::unordered_map<std::string_view, std::uint32_t> globals_;
+    GlobalNames globals_;
     // One bit per (length, first byte) class of the global names: most
     // lookups (built-in functions, predeclared types) skip the hash table.
     static std::size_t name_class(std::string_view name) {

@@ -5,112 +5,98 @@
 namespace trovik::wgsl::validation {
 namespace {
 
-class BehaviorAnalysis {
-public:
-    explicit BehaviorAnalysis(const Context& c)
-        : c_(c), result_(c.tree.statements.size(), kNext), function_(c.functions.size(), 0xff) {}
+Behavior sequence(Behavior acc, Behavior next) {
+    return (acc & kNext) ? static_cast<Behavior>((acc & ~kNext) | next) : acc;
+}
 
-    std::vector<Behavior> run() {
-        for (std::uint32_t f = 0; f < c_.functions.size(); ++f) function_behavior(f);
-        return std::move(result_);
-    }
-
-private:
-    static Behavior sequence(Behavior acc, Behavior next) {
-        return (acc & kNext) ? static_cast<Behavior>((acc & ~kNext) | next) : acc;
-    }
-    static Behavior loop(Behavior body, Behavior continuing) {
-        if (body == kReturn) return kReturn;
-        Behavior all = body | continuing;
-        if (all & kBreak) return static_cast<Behavior>((all | kNext) & ~(kBreak | kContinue));
-        return static_cast<Behavior>(all & ~(kContinue | kNext));
-    }
-
-    // {Next}, or {} for a function that never returns.
-    Behavior function_behavior(std::uint32_t f) {
-        if (function_[f] != 0xff) return function_[f];
-        function_[f] = kNext;
-        Behavior b = statement(c_.functions[f].node->body);
-        function_[f] = (b & (kNext | kReturn)) ? kNext : 0;
-        return function_[f];
-    }
-
-    Behavior calls(StmtId id) {
-        Behavior b = kNext;
-        for_each_own_expression(c_.tree, id, [&](ExprId root) {
-            for_each_expression(c_.tree, root, [&](ExprId e) {
-                const auto* call = std::get_if<CallExpr>(&c_.tree.expr(e).node);
-                if (!call) return;
-                const Resolution& r = c_.resolution(call->callee);
-                if (r.kind != ResolutionKind::ModuleDecl) return;
-                std::int32_t f = c_.function_of_decl[r.index];
-                if (f >= 0 && !(function_behavior(static_cast<std::uint32_t>(f)) & kNext)) b = 0;
-            });
-        });
-        return b;
-    }
-
-    Behavior statement(StmtId id) {
-        if (!is_set(id)) return kNext;
-        Behavior b = std::visit(
-            [&](const auto& n) -> Behavior {
-                using T = std::decay_t<decltype(n)>;
-                if constexpr (std::is_same_v<T, CompoundStmt>) {
-                    Behavior acc = kNext;
-                    for (StmtId s : c_.tree.list(n.statements)) acc = sequence(acc, statement(s));
-                    return acc;
-                } else if constexpr (std::is_same_v<T, ReturnStmt>) {
-                    calls(id);
-                    return kReturn;
-                } else if constexpr (std::is_same_v<T, IfStmt>) {
-                    Behavior cond = calls(id);
-                    Behavior b = statement(n.body) | (is_set(n.else_branch) ? statement(n.else_branch) : kNext);
-                    return sequence(cond, b);
-                } else if constexpr (std::is_same_v<T, SwitchStmt>) {
-                    Behavior sel = calls(id);
-                    Behavior all = 0;
-                    for (const SwitchClause& clause : c_.tree.list(n.clauses)) all |= statement(clause.body);
-                    if (all & kBreak) all = static_cast<Behavior>((all | kNext) & ~kBreak);
-                    return sequence(sel, all);
-                } else if constexpr (std::is_same_v<T, LoopStmt>) {
-                    Behavior body = statement(n.body);
-                    Behavior cont = is_set(n.continuing) ? statement(n.continuing) : kNext;
-                    return loop(body, cont);
-                } else if constexpr (std::is_same_v<T, ContinuingStmt>) {
-                    return statement(n.body);
-                } else if constexpr (std::is_same_v<T, BreakIfStmt>) {
-                    calls(id);
-                    return kBreak | kNext;
-                } else if constexpr (std::is_same_v<T, ForStmt>) {
-                    Behavior init = statement(n.init);
-                    calls(id);
-                    Behavior body = statement(n.body);
-                    if (is_set(n.condition)) body = sequence(kBreak | kNext, body);
-                    Behavior update = statement(n.update);
-                    return sequence(init, loop(body, update));
-                } else if constexpr (std::is_same_v<T, WhileStmt>) {
-                    calls(id);
-                    return loop(sequence(kBreak | kNext, statement(n.body)), kNext);
-                } else if constexpr (std::is_same_v<T, BreakStmt>) {
-                    return kBreak;
-                } else if constexpr (std::is_same_v<T, ContinueStmt>) {
-                    return kContinue;
-                } else {
-                    return calls(id);
-                }
-            },
-            c_.tree.stmt(id).node);
-        result_[static_cast<std::uint32_t>(id)] = b;
-        return b;
-    }
-
-    const Context& c_;
-    std::vector<Behavior> result_;
-    std::vector<Behavior> function_;
-};
+Behavior loop(Behavior body, Behavior continuing) {
+    if (body == kReturn) return kReturn;
+    Behavior all = body | continuing;
+    if (all & kBreak) return static_cast<Behavior>((all | kNext) & ~(kBreak | kContinue));
+    return static_cast<Behavior>(all & ~(kContinue | kNext));
+}
 
 }  // namespace
 
-std::vector<Behavior> statement_behaviors(const Context& context) { return BehaviorAnalysis(context).run(); }
+StatementBehaviors::StatementBehaviors(const Context& c)
+    : c_(c), result_(c.tree.statements.size(), kNext), function_(c.functions.size(), 0xff) {}
+
+// {Next}, or {} for a function that never returns.
+Behavior StatementBehaviors::function_behavior(std::uint32_t f) {
+    if (function_[f] != 0xff) return function_[f];
+    function_[f] = kNext;
+    Behavior b = statement(c_.functions[f].node->body);
+    function_[f] = (b & (kNext | kReturn)) ? kNext : 0;
+    return function_[f];
+}
+
+Behavior StatementBehaviors::calls(StmtId id) {
+    Behavior b = kNext;
+    for_each_own_expression(c_.tree, id, [&](ExprId root) {
+        for_each_expression(c_.tree, root, [&](ExprId e) {
+            const auto* call = std::get_if<CallExpr>(&c_.tree.expr(e).node);
+            if (!call) return;
+            const Resolution& r = c_.resolution(call->callee);
+            if (r.kind != ResolutionKind::ModuleDecl) return;
+            std::int32_t f = c_.function_of_decl[r.index];
+            if (f >= 0 && !(function_behavior(static_cast<std::uint32_t>(f)) & kNext)) b = 0;
+        });
+    });
+    return b;
+}
+
+Behavior StatementBehaviors::statement(StmtId id) {
+    if (!is_set(id)) return kNext;
+    Behavior b = std::visit(
+        [&](const auto& n) -> Behavior {
+            using T = std::decay_t<decltype(n)>;
+            if constexpr (std::is_same_v<T, CompoundStmt>) {
+                Behavior acc = kNext;
+                for (StmtId s : c_.tree.list(n.statements)) acc = sequence(acc, statement(s));
+                return acc;
+            } else if constexpr (std::is_same_v<T, ReturnStmt>) {
+                calls(id);
+                return kReturn;
+            } else if constexpr (std::is_same_v<T, IfStmt>) {
+                Behavior cond = calls(id);
+                Behavior b = statement(n.body) | (is_set(n.else_branch) ? statement(n.else_branch) : kNext);
+                return sequence(cond, b);
+            } else if constexpr (std::is_same_v<T, SwitchStmt>) {
+                Behavior sel = calls(id);
+                Behavior all = 0;
+                for (const SwitchClause& clause : c_.tree.list(n.clauses)) all |= statement(clause.body);
+                if (all & kBreak) all = static_cast<Behavior>((all | kNext) & ~kBreak);
+                return sequence(sel, all);
+            } else if constexpr (std::is_same_v<T, LoopStmt>) {
+                Behavior body = statement(n.body);
+                Behavior cont = is_set(n.continuing) ? statement(n.continuing) : kNext;
+                return loop(body, cont);
+            } else if constexpr (std::is_same_v<T, ContinuingStmt>) {
+                return statement(n.body);
+            } else if constexpr (std::is_same_v<T, BreakIfStmt>) {
+                calls(id);
+                return kBreak | kNext;
+            } else if constexpr (std::is_same_v<T, ForStmt>) {
+                Behavior init = statement(n.init);
+                calls(id);
+                Behavior body = statement(n.body);
+                if (is_set(n.condition)) body = sequence(kBreak | kNext, body);
+                Behavior update = statement(n.update);
+                return sequence(init, loop(body, update));
+            } else if constexpr (std::is_same_v<T, WhileStmt>) {
+                calls(id);
+                return loop(sequence(kBreak | kNext, statement(n.body)), kNext);
+            } else if constexpr (std::is_same_v<T, BreakStmt>) {
+                return kBreak;
+            } else if constexpr (std::is_same_v<T, ContinueStmt>) {
+                return kContinue;
+            } else {
+                return calls(id);
+            }
+        },
+        c_.tree.stmt(id).node);
+    result_[static_cast<std::uint32_t>(id)] = b;
+    return b;
+}
 
 }  // namespace trovik::wgsl::validation

@@ -13,9 +13,27 @@ namespace trovik::wgsl::validation {
 using Behavior = std::uint8_t;
 inline constexpr Behavior kNext = 1, kReturn = 2, kBreak = 4, kContinue = 8;
 
-// The behavior of every statement of every function body, indexed by
-// StmtId (statements outside bodies get kNext). `for` and `while` loops are
-// treated as the loops they stand for.
-std::vector<Behavior> statement_behaviors(const Context& context);
+// The behavior of the statements of function bodies, filled in a function
+// at a time. `for` and `while` loops are treated as the loops they stand
+// for.
+class StatementBehaviors {
+public:
+    explicit StatementBehaviors(const Context& context);
+    // Fills in every statement of function `f` (an index into
+    // Context::functions) and of the functions it calls; nothing to do when
+    // that is done already.
+    void add_function(std::uint32_t f) { function_behavior(f); }
+    // A statement's behavior; kNext for statements not filled in.
+    Behavior operator[](StmtId id) const { return result_[static_cast<std::uint32_t>(id)]; }
+
+private:
+    Behavior function_behavior(std::uint32_t f);
+    Behavior calls(StmtId id);
+    Behavior statement(StmtId id);
+
+    const Context& c_;
+    std::vector<Behavior> result_;    // per StmtId
+    std::vector<Behavior> function_;  // per function: {Next}, {} or 0xff (not yet done)
+};
 
 }  // namespace trovik::wgsl::validation

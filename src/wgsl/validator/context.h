@@ -4,6 +4,7 @@
 // the stages of the entry points that reach it).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,14 +81,22 @@ public:
 // An error whose first span is `span`.
 ValidationError make_error(Span span, std::string message);
 
-// Families of checks; each returns the first error it finds.
-std::optional<ValidationError> check_statements(const Context& context);
-std::optional<ValidationError> check_declarations(const Context& context);
-std::optional<ValidationError> check_functions(const Context& context);
-std::optional<ValidationError> check_entry_points(const Context& context);
+class CheckFamily;
+
+// Families of checks run declaration by declaration (see check_family.h).
+std::unique_ptr<CheckFamily> declaration_checks(const Context& context);
+// Parameter and result types of every function.
+std::unique_ptr<CheckFamily> signature_checks(const Context& context);
+// The pointer alias rules of calls.
+std::unique_ptr<CheckFamily> call_checks(const Context& context);
+std::unique_ptr<CheckFamily> statement_checks(const Context& context);
+std::unique_ptr<CheckFamily> entry_point_checks(const Context& context);
+std::unique_ptr<CheckFamily> uniformity_checks(const Context& context);
+
+// Families of checks over the facts of the whole module; each returns the
+// first error it finds.
 std::optional<ValidationError> check_resources(const Context& context);
 std::optional<ValidationError> check_expressions(const Context& context);
-std::optional<ValidationError> check_uniformity(const Context& context);
 std::optional<ValidationError> check_memory_limits(const Context& context);
 
 }  // namespace trovik::wgsl::validation

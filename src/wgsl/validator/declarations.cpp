@@ -12,6 +12,7 @@
 
 #include "wgsl/layout.h"
 #include "wgsl/types.h"
+#include "wgsl/validator/check_family.h"
 #include "wgsl/validator/context.h"
 #include "wgsl/validator/type_properties.h"
 #include "wgsl/validator/walk.h"
@@ -64,30 +65,31 @@ bool allowed(AttributeKind kind, Place place) {
     return false;
 }
 
-class DeclarationChecker {
+class DeclarationChecker final : public CheckFamily {
 public:
     explicit DeclarationChecker(const Context& c) : c_(c), props_(c.module.types) {}
 
-    std::optional<ValidationError> run() {
-        const SyntaxTree& tree = c_.tree;
+    std::optional<ValidationError> begin() override {
         diagnostic_directives();
-        for (std::uint32_t d = 0; d < tree.decls.size() && !error_; ++d) {
-            const GlobalDecl& decl = tree.decls[d];
-            const ModuleListEntry& entry = c_.detail.declarations[d];
-            if (const auto* v = std::get_if<VarDecl>(&decl.node)) {
-                attributes(v->attributes, Place::GlobalVar);
-                if (entry.list == ModuleListKind::GlobalVariable) global_var(*v, c_.module.global_variables[entry.index]);
-            } else if (const auto* value = std::get_if<ValueDecl>(&decl.node)) {
-                attributes(value->attributes, value->kind == ValueKind::Override ? Place::Override : Place::Const);
-                if (value->kind == ValueKind::Override && entry.list == ModuleListKind::Override)
-                    override_decl(*value, c_.module.overrides[entry.index]);
-            } else if (const auto* s = std::get_if<StructDecl>(&decl.node)) {
-                if (entry.list == ModuleListKind::Type) struct_decl(*s, entry.index);
-            } else if (const auto* f = std::get_if<FunctionDecl>(&decl.node)) {
-                function(*f, entry.list == ModuleListKind::EntryPoint);
-            }
-            if (const auto* v = std::get_if<VarDecl>(&decl.node); v && !error_) f16_use(v->type);
+        return error_;
+    }
+
+    std::optional<ValidationError> declaration(std::uint32_t d) override {
+        const GlobalDecl& decl = c_.tree.decls[d];
+        const ModuleListEntry& entry = c_.detail.declarations[d];
+        if (const auto* v = std::get_if<VarDecl>(&decl.node)) {
+            attributes(v->attributes, Place::GlobalVar);
+            if (entry.list == ModuleListKind::GlobalVariable) global_var(*v, c_.module.global_variables[entry.index]);
+        } else if (const auto* value = std::get_if<ValueDecl>(&decl.node)) {
+            attributes(value->attributes, value->kind == ValueKind::Override ? Place::Override : Place::Const);
+            if (value->kind == ValueKind::Override && entry.list == ModuleListKind::Override)
+                override_decl(*value, c_.module.overrides[entry.index]);
+        } else if (const auto* s = std::get_if<StructDecl>(&decl.node)) {
+            if (entry.list == ModuleListKind::Type) struct_decl(*s, entry.index);
+        } else if (const auto* f = std::get_if<FunctionDecl>(&decl.node)) {
+            function(*f, entry.list == ModuleListKind::EntryPoint);
         }
+        if (const auto* v = std::get_if<VarDecl>(&decl.node); v && !error_) f16_use(v->type);
         return error_;
     }
 
@@ -403,8 +405,8 @@ private:
 
 }  // namespace
 
-std::optional<ValidationError> check_declarations(const Context& context) {
-    return DeclarationChecker(context).run();
+std::unique_ptr<CheckFamily> declaration_checks(const Context& context) {
+    return std::make_unique<DeclarationChecker>(context);
 }
 
 }  // namespace trovik::wgsl::validation

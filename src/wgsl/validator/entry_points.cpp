@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "wgsl/types.h"
+#include "wgsl/validator/check_family.h"
 #include "wgsl/validator/context.h"
 
 namespace trovik::wgsl::validation {
@@ -85,7 +86,7 @@ struct IoItem {
     bool struct_member = false;
 };
 
-class EntryPointChecker {
+class EntryPointChecker final : public CheckFamily {
 public:
     explicit EntryPointChecker(const Context& c) : c_(c) {
         for (std::uint32_t d = 0; d < c.tree.decls.size(); ++d)
@@ -94,14 +95,14 @@ public:
                     struct_decls_[c.detail.declarations[d].index] = s;
     }
 
-    std::optional<ValidationError> run() {
-        for (const FunctionFacts& f : c_.functions) {
-            if (error_) break;
-            stage_attributes(f);
-            if (error_) break;
-            if (f.stage) entry_point(f);
-            else plain_function(f);
-        }
+    std::optional<ValidationError> declaration(std::uint32_t d) override {
+        std::int32_t index = c_.function_of_decl[d];
+        if (index < 0) return std::nullopt;
+        const FunctionFacts& f = c_.functions[static_cast<std::size_t>(index)];
+        stage_attributes(f);
+        if (error_) return error_;
+        if (f.stage) entry_point(f);
+        else plain_function(f);
         return error_;
     }
 
@@ -353,8 +354,8 @@ private:
 
 }  // namespace
 
-std::optional<ValidationError> check_entry_points(const Context& context) {
-    return EntryPointChecker(context).run();
+std::unique_ptr<CheckFamily> entry_point_checks(const Context& context) {
+    return std::make_unique<EntryPointChecker>(context);
 }
 
 }  // namespace trovik::wgsl::validation

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "wgsl/builtins/builtin_function.h"
+#include "wgsl/validator/check_family.h"
 #include "wgsl/validator/context.h"
 #include "wgsl/validator/type_properties.h"
 #include "wgsl/validator/walk.h"
@@ -37,16 +38,19 @@ bool has(const std::vector<std::uint32_t>& set, std::uint32_t v) {
     return std::find(set.begin(), set.end(), v) != set.end();
 }
 
-class FunctionChecker {
+// Runs as two families, one per part: the signature of every function is
+// checked before the calls of any.
+class FunctionChecker final : public CheckFamily {
 public:
-    explicit FunctionChecker(const Context& c) : c_(c), props_(c.module.types), sets_(c.functions.size()), done_(c.functions.size(), false) {}
+    enum class Part : std::uint8_t { Signatures, Calls };
+    FunctionChecker(const Context& c, Part part)
+        : c_(c), part_(part), props_(c.module.types), sets_(c.functions.size()), done_(c.functions.size(), false) {}
 
-    std::optional<ValidationError> run() {
-        for (const FunctionFacts& f : c_.functions) {
-            signature(f);
-            if (error_) return error_;
-        }
-        for (std::uint32_t f = 0; f < c_.functions.size() && !error_; ++f) analyze(f);
+    std::optional<ValidationError> declaration(std::uint32_t d) override {
+        std::int32_t f = c_.function_of_decl[d];
+        if (f < 0) return std::nullopt;
+        if (part_ == Part::Signatures) signature(c_.functions[static_cast<std::size_t>(f)]);
+        else analyze(static_cast<std::uint32_t>(f));
         return error_;
     }
 
@@ -268,6 +272,7 @@ private:
     }
 
     const Context& c_;
+    Part part_;
     TypeProperties props_;
     std::vector<AccessSets> sets_;
     std::vector<bool> done_;
@@ -276,6 +281,12 @@ private:
 
 }  // namespace
 
-std::optional<ValidationError> check_functions(const Context& context) { return FunctionChecker(context).run(); }
+std::unique_ptr<CheckFamily> signature_checks(const Context& context) {
+    return std::make_unique<FunctionChecker>(context, FunctionChecker::Part::Signatures);
+}
+
+std::unique_ptr<CheckFamily> call_checks(const Context& context) {
+    return std::make_unique<FunctionChecker>(context, FunctionChecker::Part::Calls);
+}
 
 }  // namespace trovik::wgsl::validation

@@ -14,6 +14,7 @@
 
 #include "wgsl/builtins/builtin_function.h"
 #include "wgsl/validator/behavior.h"
+#include "wgsl/validator/check_family.h"
 #include "wgsl/validator/context.h"
 #include "wgsl/validator/type_properties.h"
 #include "wgsl/validator/walk.h"
@@ -23,13 +24,14 @@ namespace {
 
 enum class Construct : std::uint8_t { Loop, Switch, Continuing };
 
-class StatementChecker {
+class StatementChecker final : public CheckFamily {
 public:
     explicit StatementChecker(const Context& c)
         : c_(c), props_(c.module.types), function_behavior_(c.functions.size(), 0xff) {}
 
-    std::optional<ValidationError> run() {
-        for (std::uint32_t f = 0; f < c_.functions.size() && !error_; ++f) check_function(f);
+    std::optional<ValidationError> declaration(std::uint32_t d) override {
+        std::int32_t f = c_.function_of_decl[d];
+        if (f >= 0) check_function(static_cast<std::uint32_t>(f));
         return error_;
     }
 
@@ -340,6 +342,8 @@ private:
 
 }  // namespace
 
-std::optional<ValidationError> check_statements(const Context& context) { return StatementChecker(context).run(); }
+std::unique_ptr<CheckFamily> statement_checks(const Context& context) {
+    return std::make_unique<StatementChecker>(context);
+}
 
 }  // namespace trovik::wgsl::validation

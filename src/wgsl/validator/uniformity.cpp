@@ -32,6 +32,7 @@
 
 #include "wgsl/builtins/builtin_function.h"
 #include "wgsl/validator/behavior.h"
+#include "wgsl/validator/check_family.h"
 #include "wgsl/validator/context.h"
 #include "wgsl/validator/uniformity_graph.h"
 
@@ -85,7 +86,7 @@ struct MemoryRoot {
 
 // Facts about the module that every analysis reads.
 struct ModuleFacts {
-    std::vector<Behavior> behaviors;
+    const StatementBehaviors* behaviors = nullptr;
     std::unordered_map<TypeHandle, const StructDecl*> structs;
 };
 
@@ -106,7 +107,7 @@ private:
         edge(n, b);
         return n;
     }
-    Behavior behavior(StmtId id) const { return facts_.behaviors[static_cast<std::uint32_t>(id)]; }
+    Behavior behavior(StmtId id) const { return (*facts_.behaviors)[id]; }
     bool is_pointer(ExprId id) const {
         const ExpressionType& t = c_.info(id).type;
         return t.type != kNoType && !t.is_reference() && std::holds_alternative<PointerType>(c_.inner(t.type));
@@ -805,50 +806,76 @@ bool calls_subgroup_operations(const Context& c) {
     return false;
 }
 
-}  // namespace
+// Analyses the functions in the order of their declarations, each after
+// the functions it calls: at each function declaration, every function
+// reachable from it that is not analysed yet, callees first (an iterative
+// post-order over the call graph).
+class UniformityChecks final : public CheckFamily {
+public:
+    explicit UniformityChecks(const Context& c)
+        : c_(c),
+          behaviors_(c),
+          subgroup_scope_(calls_subgroup_operations(c)),
+          workgroup_tags_(c.functions.size()),
+          subgroup_tags_(subgroup_scope_ ? c.functions.size() : 0),
+          state_(c.functions.size(), 0) {
+        facts_.behaviors = &behaviors_;
+        for (std::uint32_t d = 0; d < c.tree.decls.size(); ++d)
+            if (const auto* s = std::get_if<StructDecl>(&c.tree.decls[d].node))
+                if (c.detail.declarations[d].list == ModuleListKind::Type)
+                    facts_.structs[c.detail.declarations[d].index] = s;
+    }
 
-std::optional<ValidationError> check_uniformity(const Context& c) {
-    ModuleFacts facts;
-    facts.behaviors = statement_behaviors(c);
-    for (std::uint32_t d = 0; d < c.tree.decls.size(); ++d)
-        if (const auto* s = std::get_if<StructDecl>(&c.tree.decls[d].node))
-            if (c.detail.declarations[d].list == ModuleListKind::Type) facts.structs[c.detail.declarations[d].index] = s;
-    const bool subgroup_scope = calls_subgroup_operations(c);
-    std::vector<FunctionTags> workgroup_tags(c.functions.size());
-    std::vector<FunctionTags> subgroup_tags(subgroup_scope ? c.functions.size() : 0);
-    // Callees before callers: an iterative post-order over the call graph.
-    std::vector<std::uint8_t> state(c.functions.size(), 0);
-    std::vector<std::pair<std::uint32_t, std::size_t>> stack;
-    for (std::uint32_t root = 0; root < c.functions.size(); ++root) {
-        if (state[root]) continue;
-        stack.emplace_back(root, 0);
-        state[root] = 1;
-        while (!stack.empty()) {
-            auto& [f, next] = stack.back();
-            const auto& calls = c.functions[f].calls;
+    std::optional<ValidationError> declaration(std::uint32_t d) override {
+        std::int32_t index = c_.function_of_decl[d];
+        if (index < 0) return std::nullopt;
+        auto root = static_cast<std::uint32_t>(index);
+        if (state_[root]) return std::nullopt;
+        stack_.emplace_back(root, 0);
+        state_[root] = 1;
+        while (!stack_.empty()) {
+            auto& [f, next] = stack_.back();
+            const auto& calls = c_.functions[f].calls;
             if (next < calls.size()) {
-                const FunctionFacts* callee = c.function_for_decl(calls[next++].callee);
+                const FunctionFacts* callee = c_.function_for_decl(calls[next++].callee);
                 if (!callee) continue;
-                auto g = static_cast<std::uint32_t>(callee - c.functions.data());
-                if (!state[g]) {
-                    state[g] = 1;
-                    stack.emplace_back(g, 0);
+                auto g = static_cast<std::uint32_t>(callee - c_.functions.data());
+                if (!state_[g]) {
+                    state_[g] = 1;
+                    stack_.emplace_back(g, 0);
                 }
                 continue;
             }
             std::uint32_t done = f;
-            stack.pop_back();
-            std::optional<ValidationError> error = Analysis(c, facts, workgroup_tags, Scope::Workgroup).run(done);
-            if (subgroup_scope) {
+            stack_.pop_back();
+            behaviors_.add_function(done);
+            std::optional<ValidationError> error = Analysis(c_, facts_, workgroup_tags_, Scope::Workgroup).run(done);
+            if (subgroup_scope_) {
                 std::optional<ValidationError> in_subgroup =
-                    Analysis(c, facts, subgroup_tags, Scope::Subgroup).run(done);
+                    Analysis(c_, facts_, subgroup_tags_, Scope::Subgroup).run(done);
                 if (in_subgroup && (!error || in_subgroup->spans.front().span.start < error->spans.front().span.start))
                     error = std::move(in_subgroup);
             }
             if (error) return error;
         }
+        return std::nullopt;
     }
-    return std::nullopt;
+
+private:
+    const Context& c_;
+    StatementBehaviors behaviors_;
+    ModuleFacts facts_;
+    const bool subgroup_scope_;
+    std::vector<FunctionTags> workgroup_tags_;
+    std::vector<FunctionTags> subgroup_tags_;
+    std::vector<std::uint8_t> state_;  // per function: analysed or on the stack
+    std::vector<std::pair<std::uint32_t, std::size_t>> stack_;
+};
+
+}  // namespace
+
+std::unique_ptr<CheckFamily> uniformity_checks(const Context& context) {
+    return std::make_unique<UniformityChecks>(context);
 }
 
 }  // namespace trovik::wgsl::validation
