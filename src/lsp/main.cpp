@@ -11,6 +11,7 @@
 #include "lsp/server.h"
 #include "lsp/transport/handshake.h"
 #include "lsp/transport/transport.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ namespace {
 
 int main() {
     using namespace trovik::lsp;
+    trovik::platform::tune_allocator();
     install_logger();
     log_info(kLogTargetMain, "trovik LSP server starting...");
 

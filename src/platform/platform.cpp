@@ -13,6 +13,9 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -72,6 +75,8 @@ void set_binary_stdio() {
 
 void ignore_broken_pipe() {}
 
+void tune_allocator() {}
+
 std::expected<FileContents, std::error_code> read_regular_file(const std::filesystem::path& path,
                                                               std::uint64_t max_bytes) {
     errno = 0;
@@ -103,6 +108,16 @@ std::expected<FileContents, std::error_code> read_regular_file(const std::filesy
 void set_binary_stdio() {}
 
 void ignore_broken_pipe() { ::signal(SIGPIPE, SIG_IGN); }
+
+void tune_allocator() {
+#if defined(__GLIBC__)
+    // Blocks above the mapping threshold would each be a fresh mapping,
+    // unmapped when freed; a large document's syntax tree and tables are
+    // such blocks. Up to 256 MiB of freed memory stays in the heap.
+    ::mallopt(M_MMAP_MAX, 0);
+    ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+}
 
 std::expected<FileContents, std::error_code> read_regular_file(const std::filesystem::path& path,
                                                               std::uint64_t max_bytes) {

@@ -21,6 +21,13 @@ void set_binary_stdio();
 // fails the write already).
 void ignore_broken_pipe();
 
+// Tunes the C library's allocator for a process that builds large
+// structures per document and drops them at the next edit: big blocks come
+// from the heap instead of fresh mappings, and freed memory stays with the
+// process for the next analysis, so that its pages are not faulted in again
+// each time. Does nothing where the allocator offers no such settings.
+void tune_allocator();
+
 enum class FileKind { regular, directory, other };
 
 // What read_regular_file found. `bytes` holds the whole contents only when
