@@ -109,9 +109,12 @@ std::expected<preprocess::PreprocessOutput, preprocess::PreprocessError> preproc
     return preprocess::preprocess_file(*path, options);
 }
 
-CompileResult compile_wgsl(std::string_view text, const SourceMap& map) {
+CompileResult compile_wgsl(std::shared_ptr<const std::string> shared_text, const SourceMap& map) {
     CompileResult result;
-    auto parsed = wgsl::parse(text, wgsl::ParseOptions{.parse_doc_comments = true});
+    // Shared, not moved: the diagnostics below quote the text when the
+    // parse fails and no module holds it.
+    const std::string_view text = *shared_text;
+    auto parsed = wgsl::parse(shared_text, wgsl::ParseOptions{.parse_doc_comments = true});
     if (!parsed) {
         result.diagnostics.push_back(parse_error_diagnostic(parsed.error(), text, map));
         return result;
@@ -208,12 +211,14 @@ DocumentCompilation compile_document(const Workspace& workspace, std::string_vie
         result.diagnostics.push_back(preprocess_error_diagnostic(output.error()));
         return result;
     }
-    CompileResult compiled = compile_wgsl(output->text, source_map_of(*output));
+    result.analysis.preprocessed_as_written = same_lines(output->text, text);
+    // The module keeps the preprocessed text; nothing else needs a copy.
+    auto preprocessed = std::make_shared<const std::string>(std::move(output->text));
+    CompileResult compiled = compile_wgsl(std::move(preprocessed), source_map_of(*output));
     result.diagnostics.reserve(compiled.diagnostics.size());
     for (const CompileDiagnostic& diagnostic : compiled.diagnostics) {
         result.diagnostics.push_back(to_lsp_diagnostic(diagnostic));
     }
-    result.analysis.preprocessed_as_written = same_lines(output->text, text);
     result.analysis.watched_files = output->files;
     result.analysis.files = std::move(output->files);
     result.analysis.line_origins = std::move(output->line_origins);

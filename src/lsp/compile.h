@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,8 +76,8 @@ DocumentCompilation compile_document(const Workspace& workspace, std::string_vie
                                      const DocumentAnalysis* previous = nullptr);
 
 // Parses and validates `text`; never fails. An error yields one diagnostic
-// whose line is mapped through `map`.
-CompileResult compile_wgsl(std::string_view text, const SourceMap& map);
+// whose line is mapped through `map`. The module shares the text.
+CompileResult compile_wgsl(std::shared_ptr<const std::string> text, const SourceMap& map);
 
 struct ReportLocation {
     std::optional<std::uint32_t> line;

@@ -4,6 +4,7 @@
 // or ValidationError; write -> WGSL text.
 
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ namespace trovik::wgsl {
 // (unknown names, type errors found while resolving, const-evaluation
 // failures) are ParseErrors. Stops at the first error.
 std::expected<Module, ParseError> parse(std::string_view source, const ParseOptions& options = {});
+
+// As above, for a text that the module then shares instead of copying.
+std::expected<Module, ParseError> parse(std::shared_ptr<const std::string> source, const ParseOptions& options = {});
 
 struct ValidationError {
     std::string message;       // the error's own message

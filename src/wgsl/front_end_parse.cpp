@@ -10,4 +10,10 @@ std::expected<Module, ParseError> parse(std::string_view source, const ParseOpti
     return resolve(std::move(*tree));
 }
 
+std::expected<Module, ParseError> parse(std::shared_ptr<const std::string> source, const ParseOptions& options) {
+    auto tree = parse_syntax(std::move(source), options);
+    if (!tree) return std::unexpected(std::move(tree.error()));
+    return resolve(std::move(*tree));
+}
+
 }  // namespace trovik::wgsl

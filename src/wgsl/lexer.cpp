@@ -53,24 +53,19 @@ public:
     Lexer(std::string_view src, const ParseOptions& options) : src_(src), options_(options) {}
 
     std::expected<LexedSource, ParseError> run() {
-        // Tokens are written into a buffer grown ahead in chunks, which keeps
-        // the per-token append to a store and an increment.
-        out_.tokens.resize(src_.size() / 3 + 64);
+        // Room for a token per three bytes is reserved, not filled: only the
+        // pages that tokens are written to are touched, which for a large
+        // text is the cost that counts.
+        out_.tokens.reserve(src_.size() / 3 + 64);
         const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
         const char* data = src_.data();
-        capacity_ = out_.tokens.size();
         while (pos_ < n) {
             std::uint32_t p = pos_;
             while (p < n && is_ascii_space(data[p])) ++p;
             pos_ = p;
             if (p == n) break;
-            if (count_ + 4 > capacity_) {
-                out_.tokens.resize(capacity_ * 2);
-                capacity_ = out_.tokens.size();
-            }
             if (!step()) return std::unexpected(std::move(error_));
         }
-        out_.tokens.resize(count_);
         out_.tokens.push_back(Token{TokenKind::EndOfFile, 0, n, n});
         return std::move(out_);
     }
@@ -91,7 +86,8 @@ private:
     }
 
     void push(TokenKind kind, std::uint32_t start, std::uint32_t end, std::uint8_t flags = 0) {
-        out_.tokens[count_++] = Token{kind, flags, start, end};
+        out_.tokens.push_back(Token{kind, flags, start, end});
+        ++count_;
     }
 
     // Lexes one token, comment or run of blankspace.
@@ -475,7 +471,6 @@ private:
     std::uint32_t pos_ = 0;
     LexedSource out_;
     std::size_t count_ = 0;     // tokens written to out_.tokens
-    std::size_t capacity_ = 0;  // out_.tokens.size()
     TemplateListTracker templates_;
     ParseError error_;
 };

@@ -102,10 +102,15 @@ ListRange<Comment> Parser::docs_before(std::uint32_t start) const {
 }  // namespace detail
 
 std::expected<SyntaxTree, ParseError> parse_syntax(std::string_view source, const ParseOptions& options) {
-    auto lexed = lex(source, options);
+    return parse_syntax(std::make_shared<const std::string>(source), options);
+}
+
+std::expected<SyntaxTree, ParseError> parse_syntax(std::shared_ptr<const std::string> source,
+                                                   const ParseOptions& options) {
+    auto lexed = lex(*source, options);
     if (!lexed) return std::unexpected(std::move(lexed.error()));
     SyntaxTree tree;
-    tree.source = std::make_shared<const std::string>(source);
+    tree.source = std::move(source);
     tree.comments = std::move(lexed->comments);
     detail::Parser parser(tree, std::move(lexed->tokens), options);
     if (!parser.parse_translation_unit()) return std::unexpected(parser.take_error());

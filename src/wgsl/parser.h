@@ -3,6 +3,8 @@
 // no type is checked; the first syntax error ends the parse.
 
 #include <expected>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "wgsl/parse_error.h"
@@ -18,5 +20,10 @@ inline constexpr int kMaxNestingDepth = 255;
 
 // Parses `source` (UTF-8). The tree owns a copy of the text.
 std::expected<SyntaxTree, ParseError> parse_syntax(std::string_view source, const ParseOptions& options = {});
+
+// Parses the text that `source` holds; the tree shares it instead of
+// copying it.
+std::expected<SyntaxTree, ParseError> parse_syntax(std::shared_ptr<const std::string> source,
+                                                   const ParseOptions& options = {});
 
 }  // namespace trovik::wgsl

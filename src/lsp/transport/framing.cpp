@@ -113,7 +113,7 @@ std::expected<std::optional<Message>, IoError> read_message(std::istream& in) {
   if (!*frame) return std::optional<Message>();
   auto json = parse_json_body(std::move(**frame));
   if (!json) return std::unexpected(IoError{"malformed message body: " + json.error()});
-  auto message = message_from_json(*json);
+  auto message = message_from_json(std::move(*json));
   if (!message) return std::unexpected(IoError{"malformed message: " + message.error()});
   return std::optional<Message>(std::move(*message));
 }

@@ -35,11 +35,12 @@ std::expected<RequestId, std::string> read_id(const Json& id) {
   return std::unexpected("id must be an integer or a string");
 }
 
-std::expected<Json, std::string> read_params(const Json& object) {
+// Moves the params out of `object`: a document's text is not copied.
+std::expected<Json, std::string> read_params(Json& object) {
   auto it = object.find("params");
   if (it == object.end() || it->is_null()) return Json(nullptr);
   if (!it->is_object() && !it->is_array()) return std::unexpected("params must be an object or an array");
-  return *it;
+  return std::move(*it);
 }
 
 std::expected<ResponseError, std::string> read_error(const Json& error) {
@@ -87,7 +88,7 @@ Json message_to_json(const Message& message) {
   return j;
 }
 
-std::expected<Message, std::string> message_from_json(const Json& json) {
+std::expected<Message, std::string> message_from_json(Json json) {
   if (!json.is_object()) return std::unexpected("message must be a JSON object");
   if (auto version = json.find("jsonrpc"); version != json.end() && *version != "2.0") {
     return std::unexpected("jsonrpc must be \"2.0\"");
@@ -116,7 +117,7 @@ std::expected<Message, std::string> message_from_json(const Json& json) {
     if (!read) return std::unexpected(read.error());
     response.error = std::move(*read);
   } else if (result != json.end()) {
-    response.result = *result;
+    response.result = std::move(*result);
   } else {
     return std::unexpected("response has neither result nor error");
   }

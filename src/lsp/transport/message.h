@@ -23,7 +23,7 @@ nlohmann::json message_to_json(const Message& message);
 // Reads a JSON value as a message. A value with "method" and "id" is a
 // request, with "method" alone a notification, with "id" and "result" or
 // "error" a response. The error text names what is wrong.
-std::expected<Message, std::string> message_from_json(const nlohmann::json& json);
+std::expected<Message, std::string> message_from_json(nlohmann::json json);
 
 // A debug rendering for error texts and logs, such as
 // Request { id: 1, method: "shutdown", params: null }.
