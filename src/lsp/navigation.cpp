@@ -84,14 +84,43 @@ std::optional<Location> include_target(const Workspace& workspace, std::string_v
     return Location{std::move(*target_uri), Range{}};
 }
 
+// A file of the document's run as the editor has it open.
+struct OpenFile {
+    std::string_view uri;   // as the client spelled it
+    std::string_view text;  // the editor text
+};
+
+// The open document that stands for `file`: the one open under the URI the
+// server gives the file, else one open under another spelling of it (a
+// client may escape differently, as VS Code's "file:///c%3A/..." does).
+std::optional<OpenFile> open_file(const Workspace& workspace, const std::filesystem::path& file) {
+    const std::string file_uri = path_to_uri(file);
+    if (const auto open = workspace.documents.find(file_uri); open != workspace.documents.end()) {
+        return OpenFile{open->first, open->second};
+    }
+    for (const auto& [uri, path] : workspace.document_files) {
+        if (!preprocess::same_path(path, file)) continue;
+        if (const auto open = workspace.documents.find(uri); open != workspace.documents.end()) {
+            return OpenFile{open->first, open->second};
+        }
+    }
+    return std::nullopt;
+}
+
 // The text of a file of the document's run: the editor text when the file
-// is open under `file_uri`, else the file on disk.
-std::optional<std::string> file_text(const Workspace& workspace, const std::filesystem::path& file,
-                                     const std::string& file_uri) {
-    if (const auto open = workspace.documents.find(file_uri); open != workspace.documents.end()) return open->second;
+// is open, else the file on disk.
+std::optional<std::string> file_text(const Workspace& workspace, const std::filesystem::path& file) {
+    if (const auto open = open_file(workspace, file)) return std::string(open->text);
     auto content = preprocess::read_text_file(file);
     if (!content) return std::nullopt;
     return std::move(*content);
+}
+
+// The URI that answers name `file`: the client's own when it has the file
+// open, else the server's.
+std::string answer_uri(const Workspace& workspace, const std::filesystem::path& file) {
+    if (const auto open = open_file(workspace, file)) return std::string(open->uri);
+    return path_to_uri(file);
 }
 
 // The declaration of the struct member that `word` names through the
@@ -109,7 +138,8 @@ std::optional<Location> typed_member_definition(const Workspace& workspace, std:
     const auto place = source_place(map, OutputLines(*module.detail->tree.source), span->start);
     if (!place || place->file >= map.files.size()) return std::nullopt;
 
-    const std::string target = place->in_document ? std::string(uri) : path_to_uri(map.files[place->file]);
+    const std::string target =
+        place->in_document ? std::string(uri) : answer_uri(workspace, map.files[place->file]);
     std::optional<std::size_t> at = place->column;
     if (!at) {
         // Expansion changed the declaration's line: find the name in the
@@ -119,7 +149,7 @@ std::optional<Location> typed_member_definition(const Workspace& workspace, std:
         if (place->in_document) {
             text = workspace.documents.find(uri)->second;
         } else {
-            other = file_text(workspace, map.files[place->file], target);
+            other = file_text(workspace, map.files[place->file]);
             if (!other) return std::nullopt;
             text = *other;
         }
@@ -163,14 +193,13 @@ std::optional<Location> find_definition(const Workspace& workspace, std::string_
     const auto own_path = uri_to_path(uri);
     for (const auto& file : analysis->second.files) {
         if (own_path && preprocess::same_path(file, *own_path)) continue;
-        const std::string file_uri = path_to_uri(file);
-        if (const auto open = workspace.documents.find(file_uri); open != workspace.documents.end()) {
-            if (auto found = find_definition_in_text(open->second, file_uri, word)) return found;
+        if (const auto open = open_file(workspace, file)) {
+            if (auto found = find_definition_in_text(open->text, open->uri, word)) return found;
             continue;
         }
         const auto content = preprocess::read_text_file(file);
         if (!content) continue;
-        if (auto found = find_definition_in_text(*content, file_uri, word)) return found;
+        if (auto found = find_definition_in_text(*content, path_to_uri(file), word)) return found;
     }
     return std::nullopt;
 }

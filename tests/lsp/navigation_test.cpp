@@ -221,6 +221,23 @@ TEST_F(GotoDefinitionTest, SearchAcrossIncludedFiles) {
     EXPECT_EQ(find("only_in_first"), std::nullopt);
 }
 
+TEST_F(GotoDefinitionTest, IncludedFileOpenUnderTheClientsOwnSpellingIsSearchedInItsEditorText) {
+    // The client escapes a character that the server leaves as it is (as
+    // VS Code escapes a drive colon): the same file under another URI.
+    std::string client_uri = path_to_uri(folder_.root() / "src" / "common.wgsl");
+    client_uri.replace(client_uri.rfind("common"), 6, "c%6Fmmon");
+    ASSERT_NE(client_uri, path_to_uri(folder_.root() / "src" / "common.wgsl"));
+    update_document(workspace_, client_uri, "struct Light { position: vec3f }\n\nfn common_fn() {}\n");
+    update_document(workspace_, document_uri_,
+                    "#include \"common.wgsl\"\nfn f(light: Light) -> vec3f { common_fn(); return light.position; }\n");
+
+    // Found in the editor text (line 2; on disk it is on line 0), answered
+    // under the URI that the client has open.
+    EXPECT_EQ(where(find_definition(workspace_, document_uri_, "common_fn")), std::pair(client_uri, one_line(2, 3, 12)));
+    const std::uint32_t member = 56;  // "position" in "light.position"
+    EXPECT_EQ(where(goto_definition(workspace_, document_uri_, 1, member)), std::pair(client_uri, one_line(0, 15, 23)));
+}
+
 TEST_F(GotoDefinitionTest, OwnEntrySkippedOnlyWhenItIsTheSamePath) {
     folder_.write("src/main.wgsl", "fn on_disk() {}\n");
     folder_.write("src/sub/keep", "");
