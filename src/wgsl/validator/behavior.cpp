@@ -31,18 +31,7 @@ Behavior StatementBehaviors::function_behavior(std::uint32_t f) {
 }
 
 Behavior StatementBehaviors::calls(StmtId id) {
-    Behavior b = kNext;
-    for_each_own_expression(c_.tree, id, [&](ExprId root) {
-        for_each_expression(c_.tree, root, [&](ExprId e) {
-            const auto* call = std::get_if<CallExpr>(&c_.tree.expr(e).node);
-            if (!call) return;
-            const Resolution& r = c_.resolution(call->callee);
-            if (r.kind != ResolutionKind::ModuleDecl) return;
-            std::int32_t f = c_.function_of_decl[r.index];
-            if (f >= 0 && !(function_behavior(static_cast<std::uint32_t>(f)) & kNext)) b = 0;
-        });
-    });
-    return b;
+    return own_calls_behavior(c_, id, [&](std::uint32_t f) { return function_behavior(f); });
 }
 
 Behavior StatementBehaviors::statement(StmtId id) {

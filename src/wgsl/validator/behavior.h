@@ -7,11 +7,31 @@
 #include <vector>
 
 #include "wgsl/validator/context.h"
+#include "wgsl/validator/walk.h"
 
 namespace trovik::wgsl::validation {
 
 using Behavior = std::uint8_t;
 inline constexpr Behavior kNext = 1, kReturn = 2, kBreak = 4, kContinue = 8;
+
+// The behavior of the calls in statement `id`'s own expressions: {} when
+// one of them calls a user function whose behavior (`function_behavior` of
+// its index into Context::functions) lacks Next, else {Next}.
+template <typename FunctionBehavior>
+Behavior own_calls_behavior(const Context& c, StmtId id, FunctionBehavior&& function_behavior) {
+    Behavior b = kNext;
+    for_each_own_expression(c.tree, id, [&](ExprId root) {
+        for_each_expression(c.tree, root, [&](ExprId e) {
+            const auto* call = std::get_if<CallExpr>(&c.tree.expr(e).node);
+            if (!call) return;
+            const Resolution& r = c.resolution(call->callee);
+            if (r.kind != ResolutionKind::ModuleDecl) return;
+            const std::int32_t f = c.function_of_decl[r.index];
+            if (f >= 0 && !(function_behavior(static_cast<std::uint32_t>(f)) & kNext)) b = 0;
+        });
+    });
+    return b;
+}
 
 // The behavior of the statements of function bodies, filled in a function
 // at a time. `for` and `while` loops are treated as the loops they stand
