@@ -39,6 +39,42 @@ TEST(ResolveNames, ValidModules) {
     }
 }
 
+// Past its first few names a function's locals are found by hash instead
+// of by a scan: scopes, shadowing and redeclarations behave the same.
+TEST(ResolveNames, ScopesOfAFunctionWithManyLocals) {
+    std::string many = "  ";
+    for (int i = 0; i < 40; ++i) many += "let l" + std::to_string(i) + " = " + std::to_string(i) + "; ";
+    many += "\n";
+    // `many` goes on a line of its own after the first line.
+    const auto with_many = [&](std::string source) { return source.insert(source.find('\n') + 1, many); };
+    const char* valid[] = {
+        "fn f(a: i32) -> i32 {\n  { let a = 2.0; _ = a; }\n  return a + l39;\n}",
+        "fn f() -> i32 {\n  var x = 1;\n  for (var x = 0u; x < 4u; x++) { let x = 5.0; _ = x; }\n  return x;\n}",
+        "fn f() -> i32 {\n  { let l3 = 1.0; { let l3 = true; _ = l3; } _ = l3; }\n  return l3;\n}",
+        "fn f() {\n  loop {\n    var i = 0;\n    continuing { i++; break if i > 3; }\n  }\n}",
+    };
+    for (const char* source : valid) {
+        std::string message;
+        const std::string text = with_many(source);
+        EXPECT_EQ(error_line(text, &message), std::nullopt) << text << "\n" << message;
+    }
+    const struct {
+        const char* source;
+        std::uint32_t line;
+    } errors[] = {
+        {"fn f() {\n  let a = 1;\n  var a = 2;\n}", 4},                   // same scope
+        {"fn f() {\n  let l7 = 1;\n}", 3},                                 // same scope as the many
+        {"fn f(p: i32) {\n  let p = 2;\n}", 3},                            // parameter scope
+        {"fn f() -> i32 {\n  { let x = 1; }\n  return x;\n}", 4},         // out of scope
+        {"fn f() -> i32 {\n  { let l5 = 1.0; }\n  let y: f32 = l5;\n  return y;\n}", 4},  // the shadow ended
+    };
+    for (const auto& c : errors) {
+        std::string message;
+        const std::string text = with_many(c.source);
+        EXPECT_EQ(error_line(text, &message), c.line) << text << "\n" << message;
+    }
+}
+
 TEST(ResolveNames, ErrorsPointAtTheirLine) {
     struct Case {
         const char* source;

@@ -10,9 +10,11 @@ namespace trovik::wgsl {
 
 bool Resolver::declare_local(Ident name, Resolution resolution, ExpressionInfo use) {
     std::string_view text = tree_.text(name);
-    for (std::size_t i = scope_starts_.back(); i < locals_.size(); ++i)
-        if (locals_[i].name == text) return fail(name.span, fmt::format("redeclaration of '{}'", text));
-    locals_.push_back(LocalName{text, resolution, use});
+    // A name of an enclosing scope may be shadowed; one of this scope not.
+    const LocalName* same = find_local(text);
+    if (same && static_cast<std::size_t>(same - locals_.data()) >= scope_starts_.back())
+        return fail(name.span, fmt::format("redeclaration of '{}'", text));
+    push_local(LocalName{text, resolution, use});
     return true;
 }
 
@@ -29,15 +31,14 @@ bool Resolver::resolve_block(StmtId id, bool new_scope) {
     auto* block = std::get_if<CompoundStmt>(&stmt.node);
     if (!block) return resolve_statement(id);
     if (!check_attributes(tree_.list(block->attributes))) return false;
-    if (new_scope) scope_starts_.push_back(locals_.size());
+    if (new_scope) open_local_scope();
     bool ok = true;
     for (StmtId s : tree_.list(block->statements)) {
         ok = resolve_statement(s);
         if (!ok) break;
     }
     if (new_scope) {
-        locals_.resize(scope_starts_.back());
-        scope_starts_.pop_back();
+        close_local_scope();
     }
     return ok;
 }
@@ -203,11 +204,10 @@ bool Resolver::resolve_statement(StmtId id) {
             } else if constexpr (std::is_same_v<T, LoopStmt>) {
                 if (!check_attributes(tree_.list(n.attributes))) return false;
                 // The continuing block sees the body's declarations.
-                scope_starts_.push_back(locals_.size());
+                open_local_scope();
                 bool ok = resolve_block(n.body, false);
                 if (ok && is_set(n.continuing)) ok = resolve_statement(n.continuing);
-                locals_.resize(scope_starts_.back());
-                scope_starts_.pop_back();
+                close_local_scope();
                 return ok;
             } else if constexpr (std::is_same_v<T, ContinuingStmt>) {
                 return resolve_block(n.body, true);
@@ -215,13 +215,12 @@ bool Resolver::resolve_statement(StmtId id) {
                 return resolve_condition(n.condition);
             } else if constexpr (std::is_same_v<T, ForStmt>) {
                 if (!check_attributes(tree_.list(n.attributes))) return false;
-                scope_starts_.push_back(locals_.size());
+                open_local_scope();
                 bool ok = !is_set(n.init) || resolve_statement(n.init);
                 if (ok && is_set(n.condition)) ok = resolve_condition(n.condition);
                 if (ok && is_set(n.update)) ok = resolve_statement(n.update);
                 if (ok) ok = resolve_block(n.body, true);
-                locals_.resize(scope_starts_.back());
-                scope_starts_.pop_back();
+                close_local_scope();
                 return ok;
             } else if constexpr (std::is_same_v<T, WhileStmt>) {
                 if (!check_attributes(tree_.list(n.attributes)) || !resolve_condition(n.condition)) return false;

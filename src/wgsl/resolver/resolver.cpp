@@ -577,14 +577,13 @@ bool Resolver::resolve_function_body(std::uint32_t index, const FunctionDecl& de
                                                                  : &module_.functions[entry.index];
     current_decl_ = index;
     current_result_ = global_info_[index].result;
-    locals_.clear();
-    scope_starts_.assign(1, 0);
+    clear_locals();
     auto params = tree_.list(decl.params);
     for (std::uint32_t i = 0; i < params.size(); ++i) {
         ExpressionInfo use;
         use.type = ExpressionType{global_info_[index].params[i], std::nullopt};
         use.stage = EvaluationStage::Runtime;
-        locals_.push_back(LocalName{tree_.text(params[i].name), Resolution{ResolutionKind::Parameter, index, i}, use});
+        push_local(LocalName{tree_.text(params[i].name), Resolution{ResolutionKind::Parameter, index, i}, use});
     }
     // The body's top-level declarations share the parameters' scope.
     bool ok = resolve_block(decl.body, false);
@@ -644,9 +643,55 @@ std::optional<std::uint32_t> Resolver::find_global(std::string_view name) const 
 }
 
 const Resolver::LocalName* Resolver::find_local(std::string_view name) const {
+    if (locals_indexed_) {
+        const auto found = innermost_local_.find(name);
+        return found == innermost_local_.end() ? nullptr : &locals_[found->second];
+    }
     for (auto it = locals_.rbegin(); it != locals_.rend(); ++it)
         if (it->name == name) return &*it;
     return nullptr;
+}
+
+void Resolver::index_local(std::uint32_t index) {
+    LocalName& local = locals_[index];
+    const auto [slot, inserted] = innermost_local_.try_emplace(local.name, index);
+    local.shadowed = inserted ? kNotShadowing : slot->second;
+    slot->second = index;
+}
+
+void Resolver::push_local(LocalName local) {
+    locals_.push_back(local);
+    const auto index = static_cast<std::uint32_t>(locals_.size() - 1);
+    if (locals_indexed_) {
+        index_local(index);
+    } else if (locals_.size() > kIndexedLocals) {
+        for (std::uint32_t i = 0; i <= index; ++i) index_local(i);
+        locals_indexed_ = true;
+    }
+}
+
+void Resolver::close_local_scope() {
+    const std::size_t start = scope_starts_.back();
+    while (locals_indexed_ && locals_.size() > start) {
+        const LocalName& last = locals_.back();
+        if (last.shadowed == kNotShadowing) {
+            innermost_local_.erase(last.name);
+        } else {
+            innermost_local_[last.name] = last.shadowed;
+        }
+        locals_.pop_back();
+    }
+    locals_.resize(start);
+    scope_starts_.pop_back();
+}
+
+void Resolver::clear_locals() {
+    // Name by name rather than clear(), whose cost is that of the largest
+    // table so far and would be paid again for every function.
+    scope_starts_.assign(1, 0);
+    close_local_scope();
+    scope_starts_.assign(1, 0);
+    locals_indexed_ = false;
 }
 
 void Resolver::set_resolution(TemplatedIdentId id, Resolution r) {

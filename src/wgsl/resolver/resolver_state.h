@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -113,8 +114,21 @@ public:
         std::string_view name;
         Resolution resolution;
         ExpressionInfo use;
+        // The index in locals_ of the declaration of the same name that this
+        // one shadows, or kNotShadowing.
+        std::uint32_t shadowed = kNotShadowing;
     };
+    static constexpr std::uint32_t kNotShadowing = ~std::uint32_t{0};
     const LocalName* find_local(std::string_view name) const;
+    // Local scopes. A function's first few names are found by a scan; past
+    // kIndexedLocals names in scope they are found by hash, so that a
+    // function with many locals stays linear.
+    static constexpr std::size_t kIndexedLocals = 16;
+    void push_local(LocalName local);
+    void index_local(std::uint32_t index);
+    void open_local_scope() { scope_starts_.push_back(locals_.size()); }
+    void close_local_scope();
+    void clear_locals();
     std::optional<std::uint32_t> find_global(std::string_view name) const;
     void set_resolution(TemplatedIdentId id, Resolution r);
 
@@ -149,8 +163,10 @@ public:
     std::vector<bool> global_classes_ = std::vector<bool>(32 * 64, false);
     std::vector<GlobalInfo> global_info_;
 
-    std::vector<LocalName> locals_;
-    std::vector<std::size_t> scope_starts_;
+    std::vector<LocalName> locals_;          // in scope, in declaration order
+    std::vector<std::size_t> scope_starts_;  // index in locals_ where each open scope starts
+    std::unordered_map<std::string_view, std::uint32_t> innermost_local_;  // name -> index in locals_
+    bool locals_indexed_ = false;  // innermost_local_ holds every name of locals_
     std::vector<bool> vector_component_;  // per expression: a reference to one vector component
 
     struct CallEdge {
