@@ -44,7 +44,13 @@ class FunctionChecker final : public CheckFamily {
 public:
     enum class Part : std::uint8_t { Signatures, Calls };
     FunctionChecker(const Context& c, Part part)
-        : c_(c), part_(part), props_(c.module.types), sets_(c.functions.size()), done_(c.functions.size(), false) {}
+        : c_(c), part_(part), props_(c.module.types) {
+        // Only the call checks gather what each function reads and writes.
+        if (part_ == Part::Calls) {
+            sets_.resize(c.functions.size());
+            done_.assign(c.functions.size(), false);
+        }
+    }
 
     std::optional<ValidationError> declaration(std::uint32_t d) override {
         std::int32_t f = c_.function_of_decl[d];
