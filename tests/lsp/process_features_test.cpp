@@ -31,17 +31,13 @@ protected:
         server_ = std::make_unique<LspProcess>(dir_.path());
         ASSERT_TRUE(server_->started()) << server_->start_error();
         ASSERT_TRUE(server_->initialize({{"capabilities", json::object()}, {"rootUri", path_to_uri(dir_.path())}}));
-        server_->notify("textDocument/didOpen",
-                        {{"textDocument", {{"uri", uri_}, {"languageId", "wgsl"}, {"version", 1}, {"text", kMain}}}});
+        server_->did_open(uri_, kMain);
         ASSERT_TRUE(server_->diagnostics_for(uri_));
     }
 
     void TearDown() override {
         if (!server_ || !server_->started()) return;
-        server_->request(99, "shutdown");
-        server_->response(99);
-        server_->notify("exit");
-        EXPECT_EQ(server_->wait_exit(), 0);
+        EXPECT_EQ(server_->shut_down(), 0);
     }
 
     // The result of one request on the document.

@@ -99,6 +99,20 @@ std::optional<nlohmann::json> LspProcess::initialize(nlohmann::json params) {
     return answer;
 }
 
+bool LspProcess::did_open(std::string_view uri, std::string_view text) {
+    return notify("textDocument/didOpen",
+                  {{"textDocument", {{"uri", uri}, {"languageId", "wgsl"}, {"version", 1}, {"text", text}}}});
+}
+
+std::optional<int> LspProcess::shut_down() {
+    static std::atomic<std::int64_t> next_id{2000};
+    const std::int64_t id = next_id++;
+    request(id, "shutdown");
+    response(id);
+    notify("exit");
+    return wait_exit();
+}
+
 void LspProcess::close_stdin() {
     if (child_) child_->close_stdin();
 }

@@ -72,6 +72,10 @@ public:
     // initialize (with `params`), its response, then initialized. Gives the
     // initialize response.
     std::optional<nlohmann::json> initialize(nlohmann::json params = {{"capabilities", nlohmann::json::object()}});
+    // didOpen of `text` as version 1 of the WGSL document `uri`.
+    bool did_open(std::string_view uri, std::string_view text);
+    // shutdown, its response, then exit; gives the exit status.
+    std::optional<int> shut_down();
 
     void close_stdin();
     // The server's resident memory, where the platform tells it.

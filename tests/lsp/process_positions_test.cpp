@@ -47,21 +47,13 @@ protected:
             {{"capabilities", GetParam().capabilities}, {"rootUri", path_to_uri(dir_.path())}});
         ASSERT_TRUE(init);
         EXPECT_EQ((*init)["result"]["capabilities"]["positionEncoding"], GetParam().encoding);
-        open(uri_, main_text);
+        server_->did_open(uri_, main_text);
         ASSERT_TRUE(server_->diagnostics_for(uri_));
     }
 
     void TearDown() override {
         if (!server_ || !server_->started()) return;
-        server_->request(99, "shutdown");
-        server_->response(99);
-        server_->notify("exit");
-        EXPECT_EQ(server_->wait_exit(), 0);
-    }
-
-    void open(const std::string& uri, const std::string& text) {
-        server_->notify("textDocument/didOpen",
-                        {{"textDocument", {{"uri", uri}, {"languageId", "wgsl"}, {"version", 1}, {"text", text}}}});
+        EXPECT_EQ(server_->shut_down(), 0);
     }
 
     json ask(std::string_view method, const std::string& uri, json extra = json::object()) {
@@ -99,7 +91,7 @@ TEST_P(ProcessPositions, EveryFeatureCountsColumnsAsNegotiated) {
 
     // Diagnostics: the unknown function is underlined where it stands.
     const std::string broken = "untitled:broken";
-    open(broken, kBroken);
+    server_->did_open(broken, kBroken);
     const auto published = server_->diagnostics_for(broken);
     ASSERT_TRUE(published);
     const json& diagnostics = (*published)["params"]["diagnostics"];
@@ -149,7 +141,7 @@ TEST_P(ProcessPositions, EveryFeatureCountsColumnsAsNegotiated) {
 
     // Formatting: the edit ends at the last line's length.
     const std::string formatted = "untitled:formatted";
-    open(formatted, kFormatted);
+    server_->did_open(formatted, kFormatted);
     ASSERT_TRUE(server_->diagnostics_for(formatted));
     const json edits = ask("textDocument/formatting", formatted, {{"options", {{"tabSize", 4}, {"insertSpaces", true}}}});
     ASSERT_EQ(edits.size(), 1u) << edits.dump();

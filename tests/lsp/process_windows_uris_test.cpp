@@ -61,16 +61,12 @@ protected:
         server_ = std::make_unique<LspProcess>(dir_.path());
         ASSERT_TRUE(server_->started()) << server_->start_error();
         ASSERT_TRUE(server_->initialize({{"capabilities", json::object()}, {"rootUri", vscode_uri(root_)}}));
-        server_->notify("textDocument/didOpen",
-                        {{"textDocument", {{"uri", uri_}, {"languageId", "wgsl"}, {"version", 1}, {"text", kMain}}}});
+        server_->did_open(uri_, kMain);
     }
 
     void TearDown() override {
         if (!server_ || !server_->started()) return;
-        server_->request(99, "shutdown");
-        server_->response(99);
-        server_->notify("exit");
-        EXPECT_EQ(server_->wait_exit(), 0);
+        EXPECT_EQ(server_->shut_down(), 0);
     }
 
     json definition(std::uint32_t line, std::uint32_t character) {

@@ -8,33 +8,12 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
 const os = require('node:os');
 const path = require('node:path');
 const fs = require('node:fs');
-let rpc;
-let lsp;
-try {
-  rpc = require('vscode-jsonrpc/node');
-  lsp = require('vscode-languageserver-protocol');
-} catch (error) {
-  console.error(`client packages missing (run \`npm ci\` in ${__dirname}): ${error.message}`);
-  process.exit(1);
-}
+const { lsp, serverPathFrom, startServer, within } = require('./client_support');
 
-const serverPath = process.argv[2];
-if (!serverPath) {
-  console.error('usage: node position_encoding_test.js <trovik-lsp>');
-  process.exit(2);
-}
-
-function within(ms, promise, what) {
-  let timer;
-  const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms);
-  });
-  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
-}
+const serverPath = serverPathFrom('position_encoding_test.js');
 
 // The column of `index` (a JavaScript string index, which counts UTF-16
 // units) in the encoding the session negotiated.
@@ -44,27 +23,8 @@ function column(line, index, encoding) {
 
 async function session(offered, expected) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'trovik-node-positions-'));
-  const child = spawn(serverPath, [], { cwd: root, stdio: ['pipe', 'pipe', 'pipe'] });
-  let stderr = '';
-  child.stderr.on('data', (chunk) => { stderr += chunk; });
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-  const connection = rpc.createMessageConnection(
-    new rpc.StreamMessageReader(child.stdout), new rpc.StreamMessageWriter(child.stdin));
-  const published = [];
-  let waiting = null;
-  connection.onNotification(lsp.PublishDiagnosticsNotification.type, (params) => {
-    if (waiting) {
-      const resolve = waiting;
-      waiting = null;
-      resolve(params);
-    } else {
-      published.push(params);
-    }
-  });
-  const nextDiagnostics = () => within(20000, published.length > 0
-    ? Promise.resolve(published.shift())
-    : new Promise((resolve) => { waiting = resolve; }), 'publishDiagnostics');
-  connection.listen();
+  const server = startServer(serverPath, root);
+  const { child, connection, exited, nextDiagnostics } = server;
 
   try {
     const init = await within(20000, connection.sendRequest(lsp.InitializeRequest.type, {
@@ -110,7 +70,7 @@ async function session(offered, expected) {
 
     await within(20000, connection.sendRequest(lsp.ShutdownRequest.type), 'the shutdown response');
     await connection.sendNotification(lsp.ExitNotification.type);
-    assert.equal(await within(20000, exited, 'the server to exit'), 0, stderr);
+    assert.equal(await within(20000, exited, 'the server to exit'), 0, server.stderr);
     console.log(`node client session (${expected}): ok`);
   } finally {
     connection.dispose();

@@ -11,34 +11,12 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
 const os = require('node:os');
 const path = require('node:path');
 const fs = require('node:fs');
-let rpc;
-let lsp;
-try {
-  rpc = require('vscode-jsonrpc/node');
-  lsp = require('vscode-languageserver-protocol');
-} catch (error) {
-  console.error(`client packages missing (run \`npm ci\` in ${__dirname}): ${error.message}`);
-  process.exit(1);
-}
+const { lsp, serverPathFrom, startServer, within } = require('./client_support');
 
-const serverPath = process.argv[2];
-if (!serverPath) {
-  console.error('usage: node session_test.js <trovik-lsp>');
-  process.exit(2);
-}
-
-// Fails the test instead of hanging when the server stops answering.
-function within(ms, promise, what) {
-  let timer;
-  const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms);
-  });
-  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
-}
+const serverPath = serverPathFrom('session_test.js');
 
 async function main() {
   const root = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'trovik-node-client-')));
@@ -49,30 +27,8 @@ async function main() {
   fs.writeFileSync(path.join(root, 'trovik.json'), JSON.stringify({
     configurations: { first: { defines: { LEVEL: '1.0' } }, second: { defines: { LEVEL: 'broken(' } } },
   }));
-  const child = spawn(serverPath, [], { cwd: root, stdio: ['pipe', 'pipe', 'pipe'] });
-  let stderr = '';
-  child.stderr.on('data', (chunk) => { stderr += chunk; });
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-
-  const connection = rpc.createMessageConnection(
-    new rpc.StreamMessageReader(child.stdout), new rpc.StreamMessageWriter(child.stdin));
-
-  // Diagnostics arrive as notifications; hand them out one at a time.
-  const published = [];
-  let waiting = null;
-  connection.onNotification(lsp.PublishDiagnosticsNotification.type, (params) => {
-    if (waiting) {
-      const resolve = waiting;
-      waiting = null;
-      resolve(params);
-    } else {
-      published.push(params);
-    }
-  });
-  const nextDiagnostics = () => within(20000, published.length > 0
-    ? Promise.resolve(published.shift())
-    : new Promise((resolve) => { waiting = resolve; }), 'publishDiagnostics');
-  connection.listen();
+  const server = startServer(serverPath, root);
+  const { child, connection, exited, nextDiagnostics } = server;
 
   try {
     const rootUri = 'file://' + (root.startsWith('/') ? '' : '/') + root.replace(/\\/g, '/');
@@ -169,8 +125,8 @@ async function main() {
     await within(20000, connection.sendRequest(lsp.ShutdownRequest.type), 'the shutdown response');
     await connection.sendNotification(lsp.ExitNotification.type);
     const code = await within(20000, exited, 'the server to exit');
-    assert.equal(code, 0, stderr);
-    assert.match(stderr, /trovik LSP server started/);
+    assert.equal(code, 0, server.stderr);
+    assert.match(server.stderr, /trovik LSP server started/);
     console.log('node client session: ok');
   } finally {
     connection.dispose();
