@@ -25,8 +25,9 @@ namespace {
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
     using namespace trovik::lsp;
+    trovik::platform::restart_with_huge_pages(argv);
     trovik::platform::tune_allocator();
     install_logger();
     log_info(kLogTargetMain, "trovik LSP server starting...");

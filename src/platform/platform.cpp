@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
+#include <string>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -77,6 +79,8 @@ void ignore_broken_pipe() {}
 
 void tune_allocator() {}
 
+void restart_with_huge_pages(char**) {}
+
 std::expected<FileContents, std::error_code> read_regular_file(const std::filesystem::path& path,
                                                               std::uint64_t max_bytes) {
     errno = 0;
@@ -116,6 +120,31 @@ void tune_allocator() {
     // such blocks. Up to 256 MiB of freed memory stays in the heap.
     ::mallopt(M_MMAP_MAX, 0);
     ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+}
+
+void restart_with_huge_pages(char** argv) {
+#if defined(__GLIBC__) && defined(__linux__)
+    // glibc reads its tunables from the environment once, at start-up, and
+    // offers no call to set this one later. The restarted program finds the
+    // setting in its environment and goes on without restarting again; a
+    // glibc that does not know the setting ignores it.
+    constexpr std::string_view kSetting = "glibc.malloc.hugetlb=1";
+    const char* current = std::getenv("GLIBC_TUNABLES");
+    const std::string previous = current != nullptr ? current : "";
+    if (previous.find("glibc.malloc.hugetlb") != std::string::npos) return;
+    const std::string value = previous.empty() ? std::string(kSetting) : previous + ":" + std::string(kSetting);
+    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
+    ::execv("/proc/self/exe", argv);
+    // Still here: the restart failed; go on with the usual pages, and leave
+    // the environment as it was for any program started later.
+    if (current == nullptr) {
+        ::unsetenv("GLIBC_TUNABLES");
+    } else {
+        ::setenv("GLIBC_TUNABLES", previous.c_str(), 1);
+    }
+#else
+    (void)argv;
 #endif
 }
 

@@ -28,6 +28,15 @@ void ignore_broken_pipe();
 // each time. Does nothing where the allocator offers no such settings.
 void tune_allocator();
 
+// Where the C library's allocator can back its heap with transparent huge
+// pages only when asked at start-up, restarts the program in place (same
+// process, same standard streams, same arguments) with that request set, so
+// that a large document's structures cost one page fault per 2 MiB instead
+// of one per 4 KiB. Returns without effect when the request is already set,
+// the platform has no such setting, or the restart fails. Call it first
+// thing in main, before any thread starts or any input is read.
+void restart_with_huge_pages(char** argv);
+
 enum class FileKind { regular, directory, other };
 
 // What read_regular_file found. `bytes` holds the whole contents only when

@@ -47,6 +47,9 @@ public:
     virtual std::optional<std::size_t> resident_bytes() const = 0;
     // The most resident memory the child has had so far.
     virtual std::optional<std::size_t> peak_resident_bytes() const = 0;
+    // The value of `name` in the running child's environment, where the
+    // platform tells it; nothing when it is unset or cannot be read.
+    virtual std::optional<std::string> environment_variable(std::string_view name) const = 0;
 };
 
 // Starts the child, or gives nothing (with `error` set) when it cannot.

@@ -83,6 +83,9 @@ public:
     std::optional<std::size_t> peak_resident_bytes() const {
         return child_ ? child_->peak_resident_bytes() : std::nullopt;
     }
+    std::optional<std::string> environment_variable(std::string_view name) const {
+        return child_ ? child_->environment_variable(name) : std::nullopt;
+    }
     // The exit status once the server ended and both of its output streams
     // have been read to their end, all within `timeout`.
     std::optional<int> wait_exit(std::chrono::milliseconds timeout = kPatience);

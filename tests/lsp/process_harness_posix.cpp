@@ -77,6 +77,18 @@ public:
 
     std::optional<std::size_t> resident_bytes() const override { return status_kilobytes("VmRSS:"); }
     std::optional<std::size_t> peak_resident_bytes() const override { return status_kilobytes("VmHWM:"); }
+    // Linux: NUL-separated "NAME=value" entries in /proc/<pid>/environ, as
+    // the running program was started (after any exec of its own).
+    std::optional<std::string> environment_variable(std::string_view name) const override {
+        std::ifstream environment("/proc/" + std::to_string(pid_) + "/environ", std::ios::binary);
+        std::string entry;
+        while (std::getline(environment, entry, '\0')) {
+            if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=') {
+                return entry.substr(name.size() + 1);
+            }
+        }
+        return std::nullopt;
+    }
 
 private:
     // Linux: "VmRSS:    1234 kB" in /proc/<pid>/status.

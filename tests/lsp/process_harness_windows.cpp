@@ -90,6 +90,8 @@ public:
         return static_cast<std::size_t>(counters.PeakWorkingSetSize);
     }
 
+    std::optional<std::string> environment_variable(std::string_view) const override { return std::nullopt; }
+
 private:
     static std::size_t read_handle(HANDLE h, char* buffer, std::size_t size) {
         DWORD n = 0;

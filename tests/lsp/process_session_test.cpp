@@ -64,6 +64,31 @@ TEST(ProcessSession, ConfigurationLineSitsBetweenTheStartLines) {
     EXPECT_EQ(server.wait_exit(), 0);  // end of input in the loop
 }
 
+// Where the C library takes the request only at start-up, the server starts
+// itself again once with huge-page heaps requested and then serves as usual;
+// a setting of the user's own is left alone.
+TEST(ProcessSession, RestartsOnceWithHugePagesRequested) {
+    struct Case {
+        std::optional<std::string> given;
+        std::string seen;
+    };
+    for (const Case& c : {Case{std::nullopt, "glibc.malloc.hugetlb=1"}, Case{"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"}}) {
+        SCOPED_TRACE(c.given.value_or("(unset)"));
+        TempDir dir;
+        auto env = log_env();
+        env.emplace_back("GLIBC_TUNABLES", c.given);
+        LspProcess server(dir.path(), env);
+        ASSERT_TRUE(server.initialize());
+        const auto tunables = server.environment_variable("GLIBC_TUNABLES");
+#if defined(__GLIBC__) && defined(__linux__)
+        EXPECT_EQ(tunables, c.seen);
+#else
+        EXPECT_EQ(tunables, std::nullopt);
+#endif
+        EXPECT_EQ(server.shut_down(), 0);
+    }
+}
+
 TEST(ProcessSession, MessagesBeforeInitialize) {
     TempDir dir;
     LspProcess server(dir.path(), log_env());
