@@ -1,5 +1,6 @@
 #include "preprocess/run.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "preprocess/directives.h"
@@ -60,7 +61,10 @@ PreprocessResult preprocess_text(std::string_view text, std::string_view file_na
     set_up(state);
     // The name is UTF-8; build the path from it as such on every platform.
     const std::filesystem::path root{std::u8string(file_name.begin(), file_name.end())};
+    // A text without directives comes out as long as it went in, one origin
+    // per line: room for both up front instead of growing by doubling.
     state.output.reserve(text.size());
+    state.line_origins.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     auto processed = process_lines(state, text, root);
     if (!processed) return std::unexpected(std::move(processed.error()));
     return finish(state);
