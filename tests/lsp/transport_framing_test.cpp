@@ -36,6 +36,21 @@ TEST(Framing, BodyMayContainNewlinesAndMultiByteText) {
   EXPECT_EQ(std::get<Notification>(**message).params["t"], "\xC3\xA9\r\n");
 }
 
+// String values land where they were written, in objects nested in arrays
+// and back, and a body much larger than one read piece arrives whole.
+TEST(Framing, StringValuesKeepTheirPlacesInNestedValues) {
+  const std::string big(300 * 1024, 'x');
+  nlohmann::json params = {{"a", "1"},
+                           {"list", {"2", {{"k", "3"}, {"deep", {"4", "5"}}}, "6"}},
+                           {"z", big},
+                           {"after", {{"m", "7"}}}};
+  const std::string body = nlohmann::json{{"jsonrpc", "2.0"}, {"method", "m"}, {"params", params}}.dump();
+  std::istringstream in(frame(body));
+  auto message = read_message(in);
+  ASSERT_TRUE(message && *message) << (message ? "" : message.error().message);
+  EXPECT_EQ(std::get<Notification>(**message).params, params);
+}
+
 TEST(Framing, LoneSurrogateEscapesDecodeAsReplacementCharacter) {
   // What JSON.stringify sends for half of a pair, high or low; a whole pair
   // and an escaped backslash before "u" stay as they are.

@@ -10,8 +10,8 @@
 namespace trovik::lsp {
 namespace {
 
-// The body is read in pieces of this size, so memory grows only with the
-// bytes that actually arrive.
+// The body is read in pieces of at least this size and at most the size
+// already read, so memory grows only with the bytes that actually arrive.
 constexpr std::size_t kBodyChunk = 64 * 1024;
 
 std::string_view trim_blanks(std::string_view text) {
@@ -96,11 +96,17 @@ std::expected<std::optional<std::string>, IoError> read_frame(std::istream& in) 
 
   std::string body;
   while (body.size() < *content_length) {
-    std::size_t piece = std::min(kBodyChunk, *content_length - body.size());
-    std::size_t done = body.size();
-    body.resize(done + piece);
-    in.read(body.data() + done, static_cast<std::streamsize>(piece));
-    if (static_cast<std::size_t>(in.gcount()) != piece) {
+    // Each piece is as large as what has arrived so far, and is read
+    // straight into the string's new room without filling it first.
+    const std::size_t done = body.size();
+    const std::size_t piece = std::min(std::max(kBodyChunk, done), *content_length - done);
+    std::size_t got = 0;
+    body.resize_and_overwrite(done + piece, [&](char* data, std::size_t) {
+      in.read(data + done, static_cast<std::streamsize>(piece));
+      got = static_cast<std::size_t>(in.gcount());
+      return done + got;
+    });
+    if (got != piece) {
       return std::unexpected(IoError{"unexpected end of input in message body"});
     }
   }

@@ -16,7 +16,7 @@ using Json = nlohmann::json;
 // first duplicate member name or at too deep a nesting.
 class StrictSax {
  public:
-  explicit StrictSax(Json& result) : dom_(result, false) {}
+  explicit StrictSax(Json& result) : result_(result), dom_(result, false) {}
 
   bool null() { return dom_.null(); }
   bool boolean(bool value) { return dom_.boolean(value); }
@@ -25,34 +25,49 @@ class StrictSax {
   bool number_float(Json::number_float_t value, const Json::string_t& text) {
     return dom_.number_float(value, text);
   }
-  bool string(Json::string_t& value) { return dom_.string(value); }
+  // A document's text can be tens of megabytes: the new value takes over
+  // the lexer's buffer (which the lexer clears before its next token)
+  // instead of a copy of it.
+  bool string(Json::string_t& value) {
+    Json::string_t none;
+    if (!dom_.string(none)) return false;
+    newest_value().get_ref<Json::string_t&>().swap(value);
+    return true;
+  }
   bool binary(Json::binary_t& value) { return dom_.binary(value); }
 
   bool start_object(std::size_t size) {
     if (!enter()) return false;
     keys_.emplace_back();
     open_.push_back(true);
-    return dom_.start_object(size);
+    if (!dom_.start_object(size)) return false;
+    containers_.push_back(&newest_value());
+    return true;
   }
   bool key(Json::string_t& name) {
     if (!keys_.back().insert(name).second) {
       error_ = fmt::format("duplicate member \"{}\"", name);
       return false;
     }
+    key_ = name;
     return dom_.key(name);
   }
   bool end_object() {
     keys_.pop_back();
     open_.pop_back();
+    containers_.pop_back();
     return dom_.end_object();
   }
   bool start_array(std::size_t size) {
     if (!enter()) return false;
     open_.push_back(false);
-    return dom_.start_array(size);
+    if (!dom_.start_array(size)) return false;
+    containers_.push_back(&newest_value());
+    return true;
   }
   bool end_array() {
     open_.pop_back();
+    containers_.pop_back();
     return dom_.end_array();
   }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
@@ -71,7 +86,20 @@ class StrictSax {
     return true;
   }
 
+  // The value the builder added last: the root, the last element of the
+  // innermost open array, or the member of the innermost open object under
+  // the last key. Open containers do not move: nothing else is added to
+  // their parents while they are open.
+  Json& newest_value() {
+    if (containers_.empty()) return result_;
+    Json& container = *containers_.back();
+    return container.is_array() ? container.back() : container[key_];
+  }
+
+  Json& result_;
   nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  std::vector<Json*> containers_;  // the open objects and arrays, innermost last
+  std::string key_;                // the last member name read
   std::vector<std::set<std::string, std::less<>>> keys_;
   std::vector<bool> open_;  // one entry per open object (true) or array (false)
   std::string error_;
