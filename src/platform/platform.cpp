@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -133,6 +134,10 @@ void restart_with_huge_pages(char** argv) {
     const char* current = std::getenv("GLIBC_TUNABLES");
     const std::string previous = current != nullptr ? current : "";
     if (previous.find("glibc.malloc.hugetlb") != std::string::npos) return;
+    // Under valgrind a restart would leave the tool (its start-up preloads
+    // its own library): the program goes on as it is.
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (preload != nullptr && std::string_view(preload).find("vgpreload") != std::string_view::npos) return;
     const std::string value = previous.empty() ? std::string(kSetting) : previous + ":" + std::string(kSetting);
     if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
     ::execv("/proc/self/exe", argv);

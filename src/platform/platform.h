@@ -32,8 +32,9 @@ void tune_allocator();
 // pages only when asked at start-up, restarts the program in place (same
 // process, same standard streams, same arguments) with that request set, so
 // that a large document's structures cost one page fault per 2 MiB instead
-// of one per 4 KiB. Returns without effect when the request is already set,
-// the platform has no such setting, or the restart fails. Call it first
+// of one per 4 KiB. Returns without effect when the request is already set
+// (GLIBC_TUNABLES=glibc.malloc.hugetlb=0 turns it off), under valgrind,
+// where the platform has no such setting, or when the restart fails. Call it first
 // thing in main, before any thread starts or any input is read.
 void restart_with_huge_pages(char** argv);
 
