@@ -121,6 +121,10 @@ void tune_allocator() {
     // such blocks. Up to 256 MiB of freed memory stays in the heap.
     ::mallopt(M_MMAP_MAX, 0);
     ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // One heap for every thread: the message body and the JSON text that the
+    // reader thread frees after a large didOpen are then reused by the
+    // analysis instead of staying in a heap of the reader's own.
+    ::mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

@@ -25,7 +25,9 @@ void ignore_broken_pipe();
 // structures per document and drops them at the next edit: big blocks come
 // from the heap instead of fresh mappings, and freed memory stays with the
 // process for the next analysis, so that its pages are not faulted in again
-// each time. Does nothing where the allocator offers no such settings.
+// each time; all threads share one heap, so that what the reader thread
+// frees serves the analysis. Does nothing where the allocator offers no
+// such settings. Call it before any thread starts.
 void tune_allocator();
 
 // Where the C library's allocator can back its heap with transparent huge
