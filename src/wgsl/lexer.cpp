@@ -53,10 +53,12 @@ public:
     Lexer(std::string_view src, const ParseOptions& options) : src_(src), options_(options) {}
 
     std::expected<LexedSource, ParseError> run() {
-        // Room for a token per three bytes is reserved, not filled: only the
+        // Room for a token per two bytes is reserved, not filled: only the
         // pages that tokens are written to are touched, which for a large
-        // text is the cost that counts.
-        out_.tokens.reserve(src_.size() / 3 + 64);
+        // text is the cost that counts. Dense code has about one token per
+        // three bytes; reserving less would make the vector grow, which
+        // touches the old and the new block both.
+        out_.tokens.reserve(src_.size() / 2 + 64);
         const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
         const char* data = src_.data();
         while (pos_ < n) {

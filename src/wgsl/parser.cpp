@@ -15,15 +15,20 @@ namespace detail {
 
 Parser::Parser(SyntaxTree& tree, std::vector<Token> tokens, const ParseOptions& options)
     : tree_(tree), tokens_(std::move(tokens)), options_(options) {
-    // Sizes from the token count (typical shaders have about one expression
-    // per three tokens) keep reallocations rare without much slack.
+    // Sizes from the token count, a little above what dense shaders need
+    // (about 0.3 expressions, 0.25 identifiers and 0.1 statements per
+    // token), so that the arenas rarely grow: growing touches both the old
+    // and the new block. Reserved room is not touched, and parse_syntax
+    // gives back what stayed unused.
     const std::size_t n = tokens_.size();
     tree_.expressions.reserve(n * 3 / 8);
     expr_depth_.reserve(n * 3 / 8);
-    tree_.statements.reserve(n / 14);
-    tree_.templated_idents.reserve(n / 4);
+    tree_.statements.reserve(n / 8);
+    tree_.templated_idents.reserve(n * 2 / 7);
     tree_.expr_lists.reserve(n / 7);
-    tree_.stmt_lists.reserve(n / 18);
+    tree_.stmt_lists.reserve(n / 10);
+    tree_.params.reserve(n / 20);
+    tree_.decls.reserve(n / 32);
 }
 
 std::string Parser::found_text(const Token& t) const {
@@ -99,6 +104,31 @@ ListRange<Comment> Parser::docs_before(std::uint32_t start) const {
     return ListRange<Comment>{run_count == 0 ? 0 : run_first, run_count};
 }
 
+namespace {
+
+// The arenas were reserved from the token count; the tree lives on through
+// resolving and validating, so room it did not use is given back when it
+// is more than a thirty-second of the arena (below that the copy costs
+// more than the room is worth).
+template <class T>
+void fit(std::vector<T>& v) {
+    if (v.capacity() - v.size() > v.capacity() / 32) v.shrink_to_fit();
+}
+
+void fit_arenas(SyntaxTree& tree) {
+    fit(tree.expressions);
+    fit(tree.statements);
+    fit(tree.templated_idents);
+    fit(tree.expr_lists);
+    fit(tree.stmt_lists);
+    fit(tree.attributes);
+    fit(tree.params);
+    fit(tree.members);
+    fit(tree.decls);
+}
+
+}  // namespace
+
 }  // namespace detail
 
 std::expected<SyntaxTree, ParseError> parse_syntax(std::string_view source, const ParseOptions& options) {
@@ -114,6 +144,7 @@ std::expected<SyntaxTree, ParseError> parse_syntax(std::shared_ptr<const std::st
     tree.comments = std::move(lexed->comments);
     detail::Parser parser(tree, std::move(lexed->tokens), options);
     if (!parser.parse_translation_unit()) return std::unexpected(parser.take_error());
+    detail::fit_arenas(tree);
     return tree;
 }
 

@@ -106,7 +106,7 @@ private:
         }
         const auto id = static_cast<ExprId>(tree_.expressions.size());
         tree_.expressions.push_back(Expression{node, span});
-        expr_depth_.push_back(static_cast<std::uint16_t>(depth));
+        expr_depth_.push_back(static_cast<std::uint8_t>(depth));
         return id;
     }
     void fail_expression_depth(Span span);
@@ -198,7 +198,10 @@ private:
     bool failed_ = false;
     ParseError error_;
 
-    std::vector<std::uint16_t> expr_depth_;  // parallel to tree_.expressions
+    // Parallel to tree_.expressions: the height of each expression's tree,
+    // at most kMaxNestingDepth (deeper ones fail in add_expr).
+    std::vector<std::uint8_t> expr_depth_;
+    static_assert(kMaxNestingDepth <= 255, "expression heights are kept in a byte");
 
     // Scratch stacks for lists under construction (see flush()).
     std::vector<ExprId> expr_scratch_;
