@@ -271,7 +271,7 @@ ExprId Parser::parse_primary() {
             for (ExprId arg : tree_.list(args)) depth = std::max(depth, depth_of(arg) + 1);
             return add_expr(CallExpr{ident, args}, Span{t.start, prev_end_}, depth);
         }
-        return add_expr(IdentExpr{ident}, tree_.ident(ident).span, depth);
+        return add_expr(IdentExpr{ident}, tree_.ident(ident).span(), depth);
     }
     case TokenKind::ParenLeft: {
         advance();
@@ -308,14 +308,13 @@ ExprId Parser::parse_postfix(ExprId base) {
 TemplatedIdentId Parser::parse_templated_ident(std::string_view what) {
     TemplatedIdent ti;
     if (!parse_ident(ti.name, what)) return kNoTemplatedIdent;
-    ti.span = ti.name.span;
+    ti.end = ti.name.span.end;
     if (at(TokenKind::TemplateArgsStart) && !parse_template_list(ti)) return kNoTemplatedIdent;
     return add_templated_ident(ti);
 }
 
 bool Parser::parse_template_list(TemplatedIdent& out) {
     advance();  // '<'
-    out.has_template_list = true;
     const std::size_t base = expr_scratch_.size();
     if (at(TokenKind::TemplateArgsEnd)) {
         fail_expected("template argument");
@@ -330,7 +329,7 @@ bool Parser::parse_template_list(TemplatedIdent& out) {
     }
     if (!expect(TokenKind::TemplateArgsEnd, "',' or '>'")) return false;
     out.template_args = flush(expr_scratch_, base, tree_.expr_lists);
-    out.span.end = prev_end_;
+    out.end = prev_end_;
     return true;
 }
 
@@ -384,11 +383,11 @@ ExprId Parser::parse_lhs_expression() {
             if (!parse_call_args(args)) return kNoExpr;
             for (ExprId arg : tree_.list(args)) depth = std::max(depth, depth_of(arg) + 1);
             core = add_expr(CallExpr{ident, args}, Span{t.start, prev_end_}, depth);
-        } else if (tree_.ident(ident).has_template_list) {
+        } else if (tree_.ident(ident).has_template_list()) {
             fail_expected("'('");
             return kNoExpr;
         } else {
-            core = add_expr(IdentExpr{ident}, tree_.ident(ident).span, depth);
+            core = add_expr(IdentExpr{ident}, tree_.ident(ident).span(), depth);
         }
     } else {
         fail_expected("expression");

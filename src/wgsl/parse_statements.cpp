@@ -405,7 +405,6 @@ bool Parser::parse_var_decl(VarDecl& out) {
     if (at(TokenKind::TemplateArgsStart)) {
         TemplatedIdent list;
         if (!parse_template_list(list)) return false;
-        out.has_template_list = true;
         out.template_args = list.template_args;
     }
     if (!parse_ident(out.name, "variable name")) return false;

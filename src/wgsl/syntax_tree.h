@@ -67,11 +67,14 @@ struct Ident {
 // `name` or `name<arg, ...>`: type specifiers, callees of calls and
 // constructors, and plain identifier expressions. Template arguments are
 // expressions (types are identifier expressions with their own templates).
+// A template list holds at least one argument (`<>` does not parse).
 struct TemplatedIdent {
     Ident name;
     ListRange<ExprId> template_args;  // empty when there is no template list
-    bool has_template_list = false;   // true also for an (invalid) empty `<>`
-    Span span;                        // name through the closing '>'
+    std::uint32_t end = 0;            // end of the closing '>', else of the name
+
+    bool has_template_list() const { return !template_args.empty(); }
+    Span span() const { return Span{name.span.start, end}; }  // name through the closing '>'
 };
 
 // ---------------------------------------------------------------------------
@@ -204,10 +207,11 @@ struct Directive {
 struct VarDecl {
     ListRange<Attribute> attributes;
     ListRange<ExprId> template_args;  // address space and access mode, as written
-    bool has_template_list = false;
     Ident name;
     TemplatedIdentId type = kNoTemplatedIdent;  // absent when inferred
     ExprId initializer = kNoExpr;
+
+    bool has_template_list() const { return !template_args.empty(); }  // `var<...>`
 };
 
 enum class ValueKind : std::uint8_t { Const, Let, Override };

@@ -50,7 +50,7 @@ inline std::string dump_ident(const SyntaxTree& t, TemplatedIdentId id) {
     if (!is_set(id)) return "-";
     const TemplatedIdent& ti = t.ident(id);
     std::string out(t.text(ti.name));
-    if (ti.has_template_list) {
+    if (ti.has_template_list()) {
         out += '<';
         bool first = true;
         for (ExprId a : t.list(ti.template_args)) {
@@ -118,7 +118,7 @@ inline std::string dump_attrs(const SyntaxTree& t, ListRange<Attribute> attrs) {
 
 inline std::string dump_var(const SyntaxTree& t, const VarDecl& v) {
     std::string out = dump_attrs(t, v.attributes) + "var";
-    if (v.has_template_list) {
+    if (v.has_template_list()) {
         out += "<";
         bool first = true;
         for (ExprId e : t.list(v.template_args)) {

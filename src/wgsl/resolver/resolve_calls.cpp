@@ -47,8 +47,8 @@ bool Resolver::resolve_call(ExprId id, const CallExpr& e) {
         set_resolution(e.callee, Resolution{ResolutionKind::ModuleDecl, *global, 0});
         const GlobalDecl& decl = tree_.decls[*global];
         if (std::holds_alternative<FunctionDecl>(decl.node)) {
-            if (callee.has_template_list)
-                return fail(callee.span, fmt::format("function '{}' takes no template arguments", name));
+            if (callee.has_template_list())
+                return fail(callee.span(), fmt::format("function '{}' takes no template arguments", name));
             return resolve_user_call(id, e, *global);
         }
         if (std::holds_alternative<StructDecl>(decl.node) || std::holds_alternative<AliasDecl>(decl.node)) {
@@ -62,7 +62,7 @@ bool Resolver::resolve_call(ExprId id, const CallExpr& e) {
         set_resolution(e.callee, Resolution{ResolutionKind::BuiltinFunction, static_cast<std::uint32_t>(*builtin), 0});
         return resolve_builtin_call(id, e, static_cast<std::uint32_t>(*builtin));
     }
-    if (!callee.has_template_list && is_inferable_constructor(name)) {
+    if (!callee.has_template_list() && is_inferable_constructor(name)) {
         set_resolution(e.callee, Resolution{ResolutionKind::PredeclaredType, 0, 0});
         return resolve_inferred_constructor(id, e, name);
     }

@@ -194,7 +194,7 @@ bool Resolver::resolve_ident_expr(ExprId id, const IdentExpr& e) {
     std::string_view name = tree_.text(ident.name);
     if (const LocalName* local = find_local(name)) {
         set_resolution(e.ident, local->resolution);
-        if (ident.has_template_list) return fail(ident.span, fmt::format("'{}' takes no template arguments", name));
+        if (ident.has_template_list()) return fail(ident.span(), fmt::format("'{}' takes no template arguments", name));
         info(id) = local->use;
         return true;
     }
@@ -205,7 +205,7 @@ bool Resolver::resolve_ident_expr(ExprId id, const IdentExpr& e) {
             return fail(ident.name.span, fmt::format("function '{}' cannot be used as a value", name));
         if (std::holds_alternative<StructDecl>(decl.node) || std::holds_alternative<AliasDecl>(decl.node))
             return fail(ident.name.span, fmt::format("type '{}' cannot be used as a value", name));
-        if (ident.has_template_list) return fail(ident.span, fmt::format("'{}' takes no template arguments", name));
+        if (ident.has_template_list()) return fail(ident.span(), fmt::format("'{}' takes no template arguments", name));
         const GlobalInfo& gi = global_info_[*global];
         if (gi.use.type.type == kNoType)
             return fail(ident.name.span, fmt::format("'{}' is used before it is declared", name));

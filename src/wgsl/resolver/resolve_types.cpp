@@ -60,7 +60,7 @@ constexpr TextureName kTextures[] = {
 std::optional<std::string_view> Resolver::enumerant_argument(ExprId id) {
     const Expression& e = tree_.expr(id);
     auto* ident = std::get_if<IdentExpr>(&e.node);
-    if (!ident || tree_.ident(ident->ident).has_template_list) {
+    if (!ident || tree_.ident(ident->ident).has_template_list()) {
         fail(e.span, "expected a name");
         return std::nullopt;
     }
@@ -96,8 +96,8 @@ std::optional<TypeHandle> Resolver::resolve_type(TemplatedIdentId id) {
             fail(ident.name.span, fmt::format("'{}' is not a type", name));
             return std::nullopt;
         }
-        if (ident.has_template_list) {
-            fail(ident.span, fmt::format("'{}' takes no template arguments", name));
+        if (ident.has_template_list()) {
+            fail(ident.span(), fmt::format("'{}' takes no template arguments", name));
             return std::nullopt;
         }
         TypeHandle t = global_info_[*global].type;
@@ -164,22 +164,22 @@ std::optional<TypeHandle> Resolver::predeclared_type(TemplatedIdentId id, std::s
     found = true;
     auto need_args = [&](std::size_t lo, std::size_t hi) {
         if (args.size() < lo || args.size() > hi) {
-            fail(ident.span, lo == hi ? fmt::format("'{}' takes {} template argument{}", name, lo, lo == 1 ? "" : "s")
+            fail(ident.span(), lo == hi ? fmt::format("'{}' takes {} template argument{}", name, lo, lo == 1 ? "" : "s")
                                       : fmt::format("'{}' takes {} to {} template arguments", name, lo, hi));
             return false;
         }
         return true;
     };
     auto no_args = [&] {
-        if (ident.has_template_list) {
-            fail(ident.span, fmt::format("'{}' takes no template arguments", name));
+        if (ident.has_template_list()) {
+            fail(ident.span(), fmt::format("'{}' takes no template arguments", name));
             return false;
         }
         return true;
     };
     auto check_f16 = [&](Scalar s) {
         if (s == kF16 && !f16_enabled_) {
-            fail(ident.span, "f16 requires 'enable f16;'");
+            fail(ident.span(), "f16 requires 'enable f16;'");
             return false;
         }
         return true;
@@ -316,7 +316,7 @@ std::optional<TypeHandle> Resolver::predeclared_type(TemplatedIdentId id, std::s
         return arena_.pointer(*store, *space, access);
     }
     if (name == "buffer") {
-        if (!ident.has_template_list) return arena_.buffer(ArraySizeRuntime{});
+        if (!ident.has_template_list()) return arena_.buffer(ArraySizeRuntime{});
         if (!need_args(1, 1)) return std::nullopt;
         ArraySize size;
         auto bytes = array_count(args[0], size, "a buffer's size");

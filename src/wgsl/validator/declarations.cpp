@@ -152,7 +152,7 @@ private:
         if (!is_set(type) || c_.enabled("f16")) return;
         TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(type)];
         if (t != kNoType && props_.contains_f16(t))
-            fail(c_.tree.ident(type).span, "f16 requires 'enable f16;'");
+            fail(c_.tree.ident(type).span(), "f16 requires 'enable f16;'");
     }
 
     void global_var(const VarDecl& v, const GlobalVariable& g) {
@@ -229,13 +229,13 @@ private:
     }
 
     void store_type_error(const VarDecl& v, TypeHandle t, AddressSpace space) {
-        Span span = is_set(v.type) ? c_.tree.ident(v.type).span : v.name.span;
+        Span span = is_set(v.type) ? c_.tree.ident(v.type).span() : v.name.span;
         fail(span, fmt::format("type '{}' cannot be stored in the '{}' address space", c_.type_name(t),
                                space_name(space)));
     }
 
     void buffer_size_error(const VarDecl& v, TypeHandle t, AddressSpace space) {
-        Span span = is_set(v.type) ? c_.tree.ident(v.type).span : v.name.span;
+        Span span = is_set(v.type) ? c_.tree.ident(v.type).span() : v.name.span;
         if (std::holds_alternative<ArraySizeRuntime>(std::get<BufferType>(props_.inner(t)).size))
             return store_type_error(v, t, space);
         fail(span, fmt::format("a buffer in the '{}' address space needs a size that is a const-expression, not an "
@@ -295,7 +295,7 @@ private:
             if (error_) return;
             f16_use(m.type);
             TypeHandle mt = type.members[k].type;
-            Span span = c_.tree.ident(m.type).span;
+            Span span = c_.tree.ident(m.type).span();
             if (!props_.is_plain(mt))
                 return fail(span, fmt::format("type '{}' cannot be a struct member", c_.type_name(mt)));
             if (props_.contains_runtime_array(mt) && !(k + 1 == members.size() && props_.is_runtime_array(mt)))
@@ -392,7 +392,7 @@ private:
         if (t == kNoType && is_set(v.initializer)) t = c_.info(v.initializer).type.type;
         if (t == kNoType) return;
         if (!props_.is_constructible(t)) {
-            Span span = is_set(v.type) ? c_.tree.ident(v.type).span : v.name.span;
+            Span span = is_set(v.type) ? c_.tree.ident(v.type).span() : v.name.span;
             fail(span, fmt::format("type '{}' cannot be stored in the 'function' address space", c_.type_name(t)));
         }
     }

@@ -172,8 +172,8 @@ private:
         if (error_) return;
         if (ep.function.result) {
             if (stage == ShaderStage::Compute)
-                return fail(c_.tree.ident(fn.return_type).span, "a compute entry point cannot return a value");
-            value(stage, out, IoItem{fn.return_attributes, ep.function.result->type, c_.tree.ident(fn.return_type).span});
+                return fail(c_.tree.ident(fn.return_type).span(), "a compute entry point cannot return a value");
+            value(stage, out, IoItem{fn.return_attributes, ep.function.result->type, c_.tree.ident(fn.return_type).span()});
             if (error_) return;
         }
         if (stage == ShaderStage::Vertex && !out.builtins.contains("position"))

@@ -72,7 +72,7 @@ private:
         for (const Param& p : params) {
             TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(p.type)];
             if (t == kNoType) continue;
-            Span span = c_.tree.ident(p.type).span;
+            Span span = c_.tree.ident(p.type).span();
             const auto* ptr = std::get_if<PointerType>(&c_.inner(t));
             if (!ptr) {
                 if (!props_.is_constructible(t) && !props_.is_handle(t))
@@ -86,7 +86,7 @@ private:
         if (is_set(f.node->return_type)) {
             TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(f.node->return_type)];
             if (t != kNoType && !props_.is_constructible(t))
-                return fail(c_.tree.ident(f.node->return_type).span,
+                return fail(c_.tree.ident(f.node->return_type).span(),
                             fmt::format("type '{}' cannot be a return type", c_.type_name(t)));
         }
     }

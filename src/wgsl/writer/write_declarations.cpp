@@ -140,7 +140,7 @@ void SyntaxWriter::write_struct(const StructDecl& decl) {
 void SyntaxWriter::write_var(const VarDecl& decl) {
     write_attributes(tree_.list(decl.attributes));
     out_.next("var");
-    if (decl.has_template_list) {
+    if (decl.has_template_list()) {
         out_.next("<");
         write_list(tree_.list(decl.template_args));
         out_.next(">");

@@ -91,7 +91,7 @@ void SyntaxWriter::write_expression(ExprId id) {
 void SyntaxWriter::write_templated(TemplatedIdentId id) {
     const TemplatedIdent& ident = tree_.ident(id);
     write_ident(ident.name);
-    if (!ident.has_template_list) return;
+    if (!ident.has_template_list()) return;
     out_.next("<");
     write_list(tree_.list(ident.template_args));
     out_.next(">");
