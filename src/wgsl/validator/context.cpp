@@ -13,9 +13,18 @@ ValidationError make_error(Span span, std::string message) {
 
 Context::Context(const Module& m) : module(m), detail(*m.detail), tree(m.detail->tree) {
     function_of_decl.assign(tree.decls.size(), -1);
+    std::size_t count = 0;
+    for (const GlobalDecl& d : tree.decls) count += std::holds_alternative<FunctionDecl>(d.node);
+    functions.reserve(count);
+    call_begin_.reserve(count + 1);
+    builtin_begin_.reserve(count + 1);
+    global_begin_.reserve(count + 1);
+    // Per global variable: the last function that named it, plus one.
+    std::vector<std::uint32_t> named_by(module.global_variables.size(), 0);
     for (std::uint32_t d = 0; d < tree.decls.size(); ++d) {
         const auto* fn = std::get_if<FunctionDecl>(&tree.decls[d].node);
         if (!fn) continue;
+        const auto f = static_cast<std::uint32_t>(functions.size());
         FunctionFacts facts;
         facts.decl = d;
         facts.node = fn;
@@ -24,6 +33,9 @@ Context::Context(const Module& m) : module(m), detail(*m.detail), tree(m.detail-
             facts.entry_point = entry.index;
             facts.stage = module.entry_points[entry.index].stage;
         }
+        call_begin_.push_back(static_cast<std::uint32_t>(calls_.size()));
+        builtin_begin_.push_back(static_cast<std::uint32_t>(builtin_calls_.size()));
+        global_begin_.push_back(static_cast<std::uint32_t>(globals_.size()));
         walk_statements(
             tree, fn->body, [](StmtId) {},
             [&](ExprId e) {
@@ -33,41 +45,56 @@ Context::Context(const Module& m) : module(m), detail(*m.detail), tree(m.detail-
                     Span name = tree.ident(call->callee).name.span;
                     if (r.kind == ResolutionKind::ModuleDecl &&
                         std::holds_alternative<FunctionDecl>(tree.decls[r.index].node)) {
-                        facts.calls.push_back(CallSite{r.index, e, name});
+                        calls_.push_back(CallSite{r.index, e, name});
                     } else if (r.kind == ResolutionKind::BuiltinFunction) {
-                        facts.builtin_calls.push_back(
+                        builtin_calls_.push_back(
                             BuiltinCallSite{static_cast<builtins::BuiltinFunction>(r.index), e, name});
                     }
                 } else if (auto g = global_variable_of(e)) {
-                    bool seen = std::any_of(facts.globals.begin(), facts.globals.end(),
-                                            [&](const GlobalUse& u) { return u.global == *g; });
-                    if (!seen) facts.globals.push_back(GlobalUse{*g, expr.span});
+                    if (named_by[*g] != f + 1) {
+                        named_by[*g] = f + 1;
+                        globals_.push_back(GlobalUse{*g, expr.span});
+                    }
                 }
             });
-        function_of_decl[d] = static_cast<std::int32_t>(functions.size());
-        functions.push_back(std::move(facts));
+        function_of_decl[d] = static_cast<std::int32_t>(f);
+        functions.push_back(facts);
     }
-    // Reachability from each entry point; the call graph is acyclic (the
-    // resolver rejects recursion), but a visited set keeps this linear.
-    reached.resize(module.entry_points.size());
+    call_begin_.push_back(static_cast<std::uint32_t>(calls_.size()));
+    builtin_begin_.push_back(static_cast<std::uint32_t>(builtin_calls_.size()));
+    global_begin_.push_back(static_cast<std::uint32_t>(globals_.size()));
+    calls_.shrink_to_fit();
+    builtin_calls_.shrink_to_fit();
+    globals_.shrink_to_fit();
+
+    // Reachability from each entry point, in Module::entry_points order; the
+    // call graph is acyclic (the resolver rejects recursion), but a visited
+    // set keeps this linear.
+    std::vector<std::uint32_t> entry_function(module.entry_points.size(), 0xffffffffu);
+    for (std::uint32_t f = 0; f < functions.size(); ++f)
+        if (functions[f].entry_point) entry_function[*functions[f].entry_point] = f;
     std::vector<std::uint32_t> mark(functions.size(), 0xffffffffu);
-    for (std::uint32_t f = 0; f < functions.size(); ++f) {
-        if (!functions[f].entry_point) continue;
-        std::uint32_t ep = *functions[f].entry_point;
-        std::vector<std::uint32_t>& list = reached[ep];
-        list.push_back(f);
-        mark[f] = ep;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            FunctionFacts& caller = functions[list[i]];
-            caller.stages |= builtins::stage_bit(*functions[f].stage);
-            for (const CallSite& c : caller.calls) {
+    reached_begin_.reserve(module.entry_points.size() + 1);
+    for (std::uint32_t ep = 0; ep < module.entry_points.size(); ++ep) {
+        const std::size_t first = reached_.size();
+        reached_begin_.push_back(static_cast<std::uint32_t>(first));
+        const std::uint32_t root = entry_function[ep];
+        if (root == 0xffffffffu) continue;
+        const builtins::StageMask bit = builtins::stage_bit(*functions[root].stage);
+        reached_.push_back(root);
+        mark[root] = ep;
+        for (std::size_t i = first; i < reached_.size(); ++i) {
+            const std::uint32_t caller = reached_[i];
+            functions[caller].stages |= bit;
+            for (const CallSite& c : calls(caller)) {
                 std::int32_t callee = function_of_decl[c.callee];
                 if (callee < 0 || mark[static_cast<std::size_t>(callee)] == ep) continue;
                 mark[static_cast<std::size_t>(callee)] = ep;
-                list.push_back(static_cast<std::uint32_t>(callee));
+                reached_.push_back(static_cast<std::uint32_t>(callee));
             }
         }
     }
+    reached_begin_.push_back(static_cast<std::uint32_t>(reached_.size()));
 }
 
 std::string Context::type_name(TypeHandle t) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,14 @@ struct GlobalUse {
     Span span;                 // the first use in the function
 };
 
-// One function declaration (entry points included).
+// One function declaration (entry points included). What it calls and uses
+// is held by the Context in flat arrays (see Context::calls).
 struct FunctionFacts {
-    std::uint32_t decl = 0;                  // position in SyntaxTree::decls
     const FunctionDecl* node = nullptr;
-    std::optional<ShaderStage> stage;        // set for entry points
+    std::uint32_t decl = 0;                    // position in SyntaxTree::decls
     std::optional<std::uint32_t> entry_point;  // index into Module::entry_points
-    std::vector<CallSite> calls;             // user-function calls, in source order
-    std::vector<BuiltinCallSite> builtin_calls;
-    std::vector<GlobalUse> globals;          // module-scope variables named directly
-    builtins::StageMask stages = 0;          // stages of the entry points that reach it
+    std::optional<ShaderStage> stage;          // set for entry points
+    builtins::StageMask stages = 0;            // stages of the entry points that reach it
 };
 
 class Context {
@@ -55,9 +54,19 @@ public:
 
     std::vector<FunctionFacts> functions;       // in declaration order
     std::vector<std::int32_t> function_of_decl;  // decl -> index into functions, or -1
-    // Per entry point (Module::entry_points order): every function it reaches,
+
+    // Of function `f` (an index into `functions`): its user-function calls
+    // and built-in calls in source order, and the module-scope variables it
+    // names directly (each once, at its first use).
+    std::span<const CallSite> calls(std::uint32_t f) const { return range(calls_, call_begin_, f); }
+    std::span<const BuiltinCallSite> builtin_calls(std::uint32_t f) const {
+        return range(builtin_calls_, builtin_begin_, f);
+    }
+    std::span<const GlobalUse> globals(std::uint32_t f) const { return range(globals_, global_begin_, f); }
+    std::uint32_t index_of(const FunctionFacts& f) const { return static_cast<std::uint32_t>(&f - functions.data()); }
+    // Every function entry point `ep` (Module::entry_points order) reaches,
     // itself first (indices into `functions`).
-    std::vector<std::vector<std::uint32_t>> reached;
+    std::span<const std::uint32_t> reached(std::uint32_t ep) const { return range(reached_, reached_begin_, ep); }
 
     const TypeInner& inner(TypeHandle t) const { return module.types[t].inner; }
     const ExpressionInfo& info(ExprId id) const { return detail.expressions[static_cast<std::uint32_t>(id)]; }
@@ -76,6 +85,21 @@ public:
     std::optional<std::uint32_t> global_variable_of(ExprId id) const;
     // Whether the module enables `extension`.
     bool enabled(std::string_view extension) const;
+
+private:
+    template <class T>
+    static std::span<const T> range(const std::vector<T>& items, const std::vector<std::uint32_t>& begin,
+                                    std::uint32_t i) {
+        return {items.data() + begin[i], begin[i + 1] - begin[i]};
+    }
+
+    // Flat arrays; the items of function (or entry point) i are
+    // [begin[i], begin[i + 1]).
+    std::vector<CallSite> calls_;
+    std::vector<BuiltinCallSite> builtin_calls_;
+    std::vector<GlobalUse> globals_;
+    std::vector<std::uint32_t> call_begin_, builtin_begin_, global_begin_;
+    std::vector<std::uint32_t> reached_, reached_begin_;
 };
 
 // An error whose first span is `span`.

@@ -24,7 +24,7 @@ std::string_view stage_name(ShaderStage s) {
 
 std::optional<ValidationError> check_expressions(const Context& c) {
     for (const FunctionFacts& f : c.functions) {
-        for (const BuiltinCallSite& call : f.builtin_calls) {
+        for (const BuiltinCallSite& call : c.builtin_calls(c.index_of(f))) {
             const builtins::BuiltinInfo& info = builtins::builtin_info(call.function);
             if (!info.extension.empty() && !c.enabled(info.extension))
                 return make_error(call.span, fmt::format("'{}' requires 'enable {};'", info.name, info.extension));

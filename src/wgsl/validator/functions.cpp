@@ -199,7 +199,7 @@ private:
         if (done_[f]) return;
         done_[f] = true;  // the call graph is acyclic
         const FunctionFacts& facts = c_.functions[f];
-        for (const CallSite& call : facts.calls)
+        for (const CallSite& call : c_.calls(f))
             if (const FunctionFacts* callee = c_.function_for_decl(call.callee))
                 analyze(static_cast<std::uint32_t>(callee - c_.functions.data()));
         AccessSets& s = sets_[f];

@@ -37,10 +37,10 @@ std::optional<ValidationError> check_memory_limits(const Context& c) {
         if (entry.list != ModuleListKind::GlobalVariable) continue;
         if (const auto* v = std::get_if<VarDecl>(&c.tree.decls[d].node)) names[entry.index] = v->name.span;
     }
-    for (std::size_t ep = 0; ep < c.reached.size(); ++ep) {
+    for (std::uint32_t ep = 0; ep < c.module.entry_points.size(); ++ep) {
         std::vector<std::uint32_t> used;
-        for (std::uint32_t f : c.reached[ep])
-            for (const GlobalUse& g : c.functions[f].globals) used.push_back(g.global);
+        for (std::uint32_t f : c.reached(ep))
+            for (const GlobalUse& g : c.globals(f)) used.push_back(g.global);
         std::sort(used.begin(), used.end());
         used.erase(std::unique(used.begin(), used.end()), used.end());
         for (const Limit& limit : kLimits) {

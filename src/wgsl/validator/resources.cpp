@@ -23,13 +23,13 @@ bool writable_in_vertex(const Context& c, const GlobalVariable& g) {
 }  // namespace
 
 std::optional<ValidationError> check_resources(const Context& c) {
-    for (std::size_t ep = 0; ep < c.reached.size(); ++ep) {
+    for (std::uint32_t ep = 0; ep < c.module.entry_points.size(); ++ep) {
         ShaderStage stage = c.module.entry_points[ep].stage;
         bool vertex = stage == ShaderStage::Vertex;
         std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> bindings;
         std::vector<std::uint32_t> used;
-        for (std::uint32_t f : c.reached[ep]) {
-            for (const GlobalUse& use : c.functions[f].globals) {
+        for (std::uint32_t f : c.reached(ep)) {
+            for (const GlobalUse& use : c.globals(f)) {
                 const GlobalVariable& g = c.module.global_variables[use.global];
                 if (vertex && writable_in_vertex(c, g))
                     return make_error(use.span, fmt::format("'{}' is writable and cannot be used in the vertex stage",

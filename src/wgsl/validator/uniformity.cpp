@@ -799,8 +799,8 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
 // Whether any function calls a subgroup or quad operation: without one the
 // subgroup scope asks nothing.
 bool calls_subgroup_operations(const Context& c) {
-    for (const FunctionFacts& f : c.functions)
-        for (const BuiltinCallSite& call : f.builtin_calls)
+    for (std::uint32_t f = 0; f < c.functions.size(); ++f)
+        for (const BuiltinCallSite& call : c.builtin_calls(f))
             if (builtins::builtin_info(call.function).call_site == builtins::CallSiteUniformity::Subgroup)
                 return true;
     return false;
@@ -835,7 +835,7 @@ public:
         state_[root] = 1;
         while (!stack_.empty()) {
             auto& [f, next] = stack_.back();
-            const auto& calls = c_.functions[f].calls;
+            const auto calls = c_.calls(f);
             if (next < calls.size()) {
                 const FunctionFacts* callee = c_.function_for_decl(calls[next++].callee);
                 if (!callee) continue;

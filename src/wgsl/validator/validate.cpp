@@ -44,7 +44,7 @@ std::vector<std::uint32_t> declarations_needed(const Context& c) {
         state[root] = 1;
         while (!stack.empty()) {
             auto [f, next] = stack.back();
-            const auto& calls = c.functions[f].calls;
+            const auto calls = c.calls(f);
             if (next < calls.size()) {
                 ++stack.back().second;
                 std::int32_t g = c.function_of_decl[calls[next].callee];
@@ -56,7 +56,7 @@ std::vector<std::uint32_t> declarations_needed(const Context& c) {
             }
             stack.pop_back();
             std::uint32_t r = c.functions[f].decl;
-            for (const validation::GlobalUse& use : c.functions[f].globals) r = std::max(r, decl_of_global[use.global]);
+            for (const validation::GlobalUse& use : c.globals(f)) r = std::max(r, decl_of_global[use.global]);
             for (const validation::CallSite& call : calls)
                 if (std::int32_t g = c.function_of_decl[call.callee]; g >= 0)
                     r = std::max(r, reach[static_cast<std::size_t>(g)]);
@@ -147,8 +147,8 @@ std::expected<ModuleInfo, ValidationError> validate(const Module& module) {
     info.entry_points.resize(module.entry_points.size());
     for (std::size_t ep = 0; ep < module.entry_points.size(); ++ep) {
         std::vector<std::uint32_t>& used = info.entry_points[ep].used_globals;
-        for (std::uint32_t f : context.reached[ep])
-            for (const validation::GlobalUse& g : context.functions[f].globals) used.push_back(g.global);
+        for (std::uint32_t f : context.reached(static_cast<std::uint32_t>(ep)))
+            for (const validation::GlobalUse& g : context.globals(f)) used.push_back(g.global);
         std::sort(used.begin(), used.end());
         used.erase(std::unique(used.begin(), used.end()), used.end());
     }
