@@ -23,7 +23,7 @@
 // operations.
 
 #include <algorithm>
-#include <deque>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -45,11 +45,24 @@ constexpr Node kNoNode = UniformityGraph::kNone;
 
 enum class Scope : std::uint8_t { Workgroup, Subgroup };
 
-// The operation behind a requirement: where it is and what it asks.
+// The operation behind a requirement: where it is and what it asks. The
+// message is built only when the requirement is reported.
 struct Trigger {
     Span span;
-    std::string message;
+    builtins::BuiltinFunction function = builtins::BuiltinFunction::Abs;
+    bool argument = false;  // the uniform argument of `function`, else its call site
 };
+
+std::string message(const Trigger& t) {
+    const builtins::BuiltinInfo& info = builtins::builtin_info(t.function);
+    if (t.argument)
+        return fmt::format("the '{}' argument of '{}' must be a uniform value", info.uniform_argument_name, info.name);
+    return fmt::format("'{}' must only be called from uniform control flow", info.name);
+}
+
+using TriggerId = std::uint32_t;  // index into Summaries::triggers
+constexpr TriggerId kNoTrigger = ~TriggerId{0};
+constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
 // What a call leaves in the memory behind a function-scope pointer argument.
 struct PointerEffect {
@@ -60,20 +73,37 @@ struct PointerEffect {
     std::vector<std::uint32_t> pointees;   // ... or from the pointees of these pointer arguments
 };
 
+// What calling a function asks and gives for one parameter.
+struct ParamTags {
+    TriggerId required = kNoTrigger;           // the argument must be uniform
+    TriggerId contents_required = kNoTrigger;  // the pointee of a pointer argument must be uniform
+    std::uint32_t pointer = kNone;  // index into Summaries::pointers, for parameters into the function address space
+    bool returned = false;           // the result depends on the argument
+    bool contents_returned = false;  // ... or on the pointee of a pointer argument
+    friend bool operator==(const ParamTags&, const ParamTags&) = default;
+};
+
 // What calling a function asks and gives.
 struct FunctionTags {
-    std::optional<Trigger> call_site;                    // must be called from uniform control flow
+    TriggerId call_site = kNoTrigger;  // must be called from uniform control flow
+    std::uint32_t first_param = kNone;  // into Summaries::params; kNone when every parameter's tags are empty
     bool result_non_uniform = false;
-    std::vector<std::optional<Trigger>> param_required;  // the argument must be uniform
-    std::vector<std::optional<Trigger>> contents_required;  // the pointee of a pointer argument must be uniform
-    std::vector<bool> param_return;                      // the result depends on the argument
-    std::vector<bool> contents_return;                   // ... or on the pointee of a pointer argument
-    std::vector<std::optional<PointerEffect>> pointers;  // for parameters into the function address space
+};
+
+// The tags of the functions analysed so far in one scope. Only call sites
+// read them, so a function nothing calls keeps none; a requirement that
+// callers inherit names the trigger its callee recorded.
+struct Summaries {
+    std::vector<FunctionTags> functions;  // per function
+    std::vector<ParamTags> params;
+    std::vector<PointerEffect> pointers;
+    std::vector<Trigger> triggers;
 };
 
 struct Requirement {
     Node node;
-    const Trigger* trigger;    // owned by `triggers_` or by a callee's tags
+    std::uint32_t trigger;  // into the analysis' own triggers when `own`, else into Summaries::triggers
+    bool own;
     std::optional<Span> call;  // the call through which this function inherits it
 };
 
@@ -92,10 +122,15 @@ struct ModuleFacts {
 
 class Analysis {
 public:
-    Analysis(const Context& c, const ModuleFacts& facts, std::vector<FunctionTags>& tags, Scope scope)
-        : c_(c), facts_(facts), tags_(tags), scope_(scope) {}
+    // `called[f]`: whether any call site names function f.
+    Analysis(const Context& c, const ModuleFacts& facts, const std::vector<bool>& called, Scope scope)
+        : c_(c), facts_(facts), called_(called), scope_(scope) {
+        summaries_.functions.resize(c.functions.size());
+    }
 
-    std::optional<ValidationError> run(std::uint32_t function);
+    // Analyses function `f`, after every function it calls; its tags are
+    // then recorded for its callers.
+    std::optional<ValidationError> run(std::uint32_t f);
 
 private:
     Node add() { return graph_.add(); }
@@ -155,23 +190,36 @@ private:
     void indices(Node cf, ExprId id, Node into);
     bool uniform_input(const Param& param) const;
     bool uniform_builtin(std::string_view name) const;
-    void require(Node node, const Trigger& trigger, std::optional<Span> call = std::nullopt) {
-        requirements_.push_back({node, &trigger, call});
+    // A requirement a callee's tags pass on through the call at `call`.
+    void require(Node node, TriggerId trigger, Span call) { requirements_.push_back({node, trigger, false, call}); }
+    // A requirement of an operation in this function.
+    void require(Node node, const Trigger& trigger) {
+        requirements_.push_back({node, static_cast<std::uint32_t>(own_triggers_.size()), true, std::nullopt});
+        own_triggers_.push_back(trigger);
     }
-    const Trigger& own_trigger(Span span, std::string message) {
-        triggers_.push_back(Trigger{span, std::move(message)});
-        return triggers_.back();
+    const Trigger& trigger(const Requirement& r) const {
+        return r.own ? own_triggers_[r.trigger] : summaries_.triggers[r.trigger];
     }
+    // The requirement's trigger as callers name it.
+    TriggerId shared_trigger(const Requirement& r);
+    void reset(std::size_t params);
 
     const Context& c_;
     const ModuleFacts& facts_;
-    std::vector<FunctionTags>& tags_;
+    const std::vector<bool>& called_;
     Scope scope_;
     const FunctionFacts* fn_ = nullptr;
+    Summaries summaries_;
 
+    // Per function analysed; the buffers are kept from one to the next.
     UniformityGraph graph_;
     std::vector<Requirement> requirements_;
-    std::deque<Trigger> triggers_;  // stable addresses
+    std::vector<Trigger> own_triggers_;
+    std::vector<TriggerId> shared_;  // own trigger -> its id in Summaries::triggers, or kNoTrigger
+    std::vector<ParamTags> param_tags_;
+    std::vector<std::uint32_t> roles_;  // per parameter node (see run)
+    std::vector<bool> seen_;
+    std::vector<Node> stack_;
     State vars_;
     std::unordered_map<std::uint32_t, std::uint32_t> var_slots_;  // VarStmt id -> slot
     std::vector<std::int32_t> pointer_param_slot_;                // parameter -> slot, or -1
@@ -377,26 +425,31 @@ Node Analysis::call(Node cf, const CallExpr& e) {
         for (Node a : arg_values) edge(result, a);
         return result;
     }
-    const FunctionTags& tags = tags_[static_cast<std::size_t>(callee - c_.functions.data())];
+    const FunctionTags& tags = summaries_.functions[c_.index_of(*callee)];
     Span name = c_.tree.ident(e.callee).name.span;
     // The callee reads its pointer arguments' memory after all arguments
     // are evaluated.
     std::vector<Node> pointees(args.size(), kNoNode);
     for (std::size_t i = 0; i < args.size(); ++i)
         if (roots[i].kind != MemoryRoot::Kind::None) pointees[i] = contents(cf, roots[i]);
-    if (tags.call_site) require(cf, *tags.call_site, name);
+    if (tags.call_site != kNoTrigger) require(cf, tags.call_site, name);
     if (tags.result_non_uniform) edge(result, kNonUniform);
-    std::size_t n = std::min(args.size(), tags.param_required.size());
+    if (tags.first_param == kNone) return result;
+    std::span<const ParamTags> param_tags(summaries_.params.data() + tags.first_param,
+                                          c_.tree.list(callee->node->params).size());
+    std::size_t n = std::min(args.size(), param_tags.size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (tags.param_required[i]) require(arg_values[i], *tags.param_required[i], name);
-        if (tags.contents_required[i] && pointees[i] != kNoNode) require(pointees[i], *tags.contents_required[i], name);
-        if (tags.param_return[i]) edge(result, arg_values[i]);
-        if (tags.contents_return[i]) edge(result, pointees[i]);
+        const ParamTags& p = param_tags[i];
+        if (p.required != kNoTrigger) require(arg_values[i], p.required, name);
+        if (p.contents_required != kNoTrigger && pointees[i] != kNoNode) require(pointees[i], p.contents_required, name);
+        if (p.returned) edge(result, arg_values[i]);
+        if (p.contents_returned) edge(result, pointees[i]);
     }
     // What the callee leaves behind its function-scope pointer arguments.
     for (std::size_t i = 0; i < n; ++i) {
-        const std::optional<PointerEffect>& effect = tags.pointers[i];
-        if (!effect || roots[i].kind != MemoryRoot::Kind::Slot || roots[i].slot >= vars_.size()) continue;
+        if (param_tags[i].pointer == kNone) continue;
+        const PointerEffect* effect = &summaries_.pointers[param_tags[i].pointer];
+        if (roots[i].kind != MemoryRoot::Kind::Slot || roots[i].slot >= vars_.size()) continue;
         Node after = add();
         if (effect->non_uniform) edge(after, kNonUniform);
         if (effect->control_flow) edge(after, cf);
@@ -431,12 +484,10 @@ Node Analysis::builtin_call(Node cf, const CallExpr& e, std::span<const Node> ar
     }
     if (checked) {
         Span name = c_.tree.ident(e.callee).name.span;
-        require(cf, own_trigger(name, fmt::format("'{}' must only be called from uniform control flow", info.name)));
+        require(cf, Trigger{name, f, false});
         if (info.uniform_argument && *info.uniform_argument < args.size()) {
             ExprId arg = c_.tree.list(e.args)[*info.uniform_argument];
-            require(args[*info.uniform_argument],
-                    own_trigger(c_.span(arg), fmt::format("the '{}' argument of '{}' must be a uniform value",
-                                                          info.uniform_argument_name, info.name)));
+            require(args[*info.uniform_argument], Trigger{c_.span(arg), f, true});
         }
     }
     bool non_uniform = info.result_non_uniform;
@@ -698,16 +749,45 @@ bool Analysis::uniform_input(const Param& param) const {
     return true;
 }
 
+// Empties a hash map for the next function; a map grown large by one
+// function is dropped rather than cleared, as clearing touches every bucket.
+template <class Map>
+void clear_map(Map& map) {
+    if (map.empty()) return;
+    if (map.bucket_count() > 1024) map = Map{};
+    else map.clear();
+}
+
+void Analysis::reset(std::size_t params) {
+    graph_.clear();
+    requirements_.clear();
+    own_triggers_.clear();
+    vars_.clear();
+    clear_map(var_slots_);
+    clear_map(lets_);
+    params_.assign(params, kNoNode);
+    param_contents_.assign(params, kNoNode);
+    value_return_contents_.assign(params, kNoNode);
+    pointer_param_slot_.assign(params, -1);
+    breakables_.clear();
+    filters_.clear();
+}
+
+TriggerId Analysis::shared_trigger(const Requirement& r) {
+    if (!r.own) return r.trigger;
+    if (shared_[r.trigger] == kNoTrigger) {
+        shared_[r.trigger] = static_cast<TriggerId>(summaries_.triggers.size());
+        summaries_.triggers.push_back(own_triggers_[r.trigger]);
+    }
+    return shared_[r.trigger];
+}
+
 std::optional<ValidationError> Analysis::run(std::uint32_t f) {
     fn_ = &c_.functions[f];
-    FunctionTags& tags = tags_[f];
     auto params = c_.tree.list(fn_->node->params);
+    reset(params.size());
     cf_start_ = add();
     value_return_ = add();
-    params_.assign(params.size(), kNoNode);
-    param_contents_.assign(params.size(), kNoNode);
-    value_return_contents_.assign(params.size(), kNoNode);
-    pointer_param_slot_.assign(params.size(), -1);
     for (std::size_t i = 0; i < params.size(); ++i) {
         params_[i] = add();
         if (fn_->stage) {
@@ -725,6 +805,15 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
             vars_.push_back(param_contents_[i]);
         }
     }
+    // The parameters' nodes come first: per node below `header`, the
+    // parameter it stands for (2i: the value of parameter i, 2i + 1: its
+    // pointee), or kNone.
+    const Node header = graph_.size();
+    roles_.assign(header, kNone);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        roles_[params_[i]] = static_cast<std::uint32_t>(2 * i);
+        if (param_contents_[i] != kNoNode) roles_[param_contents_[i]] = static_cast<std::uint32_t>(2 * i + 1);
+    }
     push_filters(fn_->node->attributes);
     const auto* body = std::get_if<CompoundStmt>(&c_.tree.stmt(fn_->node->body).node);
     if (body) block(cf_start_, *body);
@@ -735,64 +824,76 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
                 edge(value_return_contents_[i], vars_[static_cast<std::size_t>(pointer_param_slot_[i])]);
     graph_.index();
 
+    // Only call sites read a function's tags: one that nothing calls needs
+    // none, only the check of its own requirements.
+    const bool keep = called_[f];
+    FunctionTags tags;
+    param_tags_.assign(params.size(), ParamTags{});
+    shared_.assign(own_triggers_.size(), kNoTrigger);
+
     // Requirements in source order; each claims the nodes it reaches first,
     // so that every tag names the first operation behind it.
-    tags.param_required.assign(params.size(), std::nullopt);
-    tags.contents_required.assign(params.size(), std::nullopt);
-    std::stable_sort(requirements_.begin(), requirements_.end(), [](const Requirement& a, const Requirement& b) {
-        return a.trigger->span.start < b.trigger->span.start;
+    std::stable_sort(requirements_.begin(), requirements_.end(), [&](const Requirement& a, const Requirement& b) {
+        return trigger(a).span.start < trigger(b).span.start;
     });
-    std::vector<bool> seen(graph_.size(), false);
-    std::vector<Node> stack;
+    seen_.assign(graph_.size(), false);
     for (const Requirement& req : requirements_) {
-        if (seen[req.node]) continue;
-        seen[req.node] = true;
-        stack.assign(1, req.node);
-        while (!stack.empty()) {
-            Node n = stack.back();
-            stack.pop_back();
+        if (seen_[req.node]) continue;
+        seen_[req.node] = true;
+        stack_.assign(1, req.node);
+        while (!stack_.empty()) {
+            Node n = stack_.back();
+            stack_.pop_back();
             if (n == kNonUniform) {
-                ValidationError error = make_error(req.trigger->span, req.trigger->message);
+                const Trigger& t = trigger(req);
+                ValidationError error = make_error(t.span, message(t));
                 if (req.call)
                     error.spans.push_back(Label{*req.call, "the requirement reaches this function through this call"});
                 return error;
             }
-            if (n == cf_start_ && !tags.call_site) tags.call_site = *req.trigger;
-            for (std::size_t i = 0; i < params.size(); ++i) {
-                if (n == params_[i] && !tags.param_required[i]) tags.param_required[i] = *req.trigger;
-                if (n == param_contents_[i] && !tags.contents_required[i]) tags.contents_required[i] = *req.trigger;
+            if (keep && n < header) {
+                if (n == cf_start_ && tags.call_site == kNoTrigger) tags.call_site = shared_trigger(req);
+                if (std::uint32_t r = roles_[n]; r != kNone) {
+                    ParamTags& p = param_tags_[r / 2];
+                    TriggerId& slot = (r % 2) ? p.contents_required : p.required;
+                    if (slot == kNoTrigger) slot = shared_trigger(req);
+                }
             }
             for (Node m : graph_.successors(n))
-                if (!seen[m]) {
-                    seen[m] = true;
-                    stack.push_back(m);
+                if (!seen_[m]) {
+                    seen_[m] = true;
+                    stack_.push_back(m);
                 }
         }
     }
+    if (!keep) return std::nullopt;
 
-    std::vector<bool> from_return = graph_.reachable(value_return_);
-    tags.result_non_uniform = from_return[kNonUniform];
-    tags.param_return.assign(params.size(), false);
-    tags.contents_return.assign(params.size(), false);
+    graph_.reachable(value_return_, seen_);
+    tags.result_non_uniform = seen_[kNonUniform];
     for (std::size_t i = 0; i < params.size(); ++i) {
-        tags.param_return[i] = from_return[params_[i]];
-        tags.contents_return[i] = param_contents_[i] != kNoNode && from_return[param_contents_[i]];
+        param_tags_[i].returned = seen_[params_[i]];
+        param_tags_[i].contents_returned = param_contents_[i] != kNoNode && seen_[param_contents_[i]];
     }
-    tags.pointers.assign(params.size(), std::nullopt);
     for (std::size_t i = 0; i < params.size(); ++i) {
         if (value_return_contents_[i] == kNoNode) continue;
-        std::vector<bool> r = graph_.reachable(value_return_contents_[i]);
+        graph_.reachable(value_return_contents_[i], seen_);
         PointerEffect effect;
-        effect.non_uniform = r[kNonUniform];
-        effect.keeps_contents = r[param_contents_[i]];
-        effect.control_flow = r[cf_start_];
+        effect.non_uniform = seen_[kNonUniform];
+        effect.keeps_contents = seen_[param_contents_[i]];
+        effect.control_flow = seen_[cf_start_];
         for (std::size_t j = 0; j < params.size(); ++j) {
-            if (r[params_[j]]) effect.arguments.push_back(static_cast<std::uint32_t>(j));
-            if (j != i && param_contents_[j] != kNoNode && r[param_contents_[j]])
+            if (seen_[params_[j]]) effect.arguments.push_back(static_cast<std::uint32_t>(j));
+            if (j != i && param_contents_[j] != kNoNode && seen_[param_contents_[j]])
                 effect.pointees.push_back(static_cast<std::uint32_t>(j));
         }
-        tags.pointers[i] = std::move(effect);
+        param_tags_[i].pointer = static_cast<std::uint32_t>(summaries_.pointers.size());
+        summaries_.pointers.push_back(std::move(effect));
     }
+    if (std::any_of(param_tags_.begin(), param_tags_.end(), [](const ParamTags& p) { return p != ParamTags{}; })) {
+        tags.first_param = static_cast<std::uint32_t>(summaries_.params.size());
+        summaries_.params.insert(summaries_.params.end(), param_tags_.begin(), param_tags_.end());
+    }
+    summaries_.functions[f] = tags;
     return std::nullopt;
 }
 
@@ -815,15 +916,15 @@ public:
     explicit UniformityChecks(const Context& c)
         : c_(c),
           behaviors_(c),
-          subgroup_scope_(calls_subgroup_operations(c)),
-          workgroup_tags_(c.functions.size()),
-          subgroup_tags_(subgroup_scope_ ? c.functions.size() : 0),
+          called_(called_functions(c)),
+          workgroup_(c, facts_, called_, Scope::Workgroup),
           state_(c.functions.size(), 0) {
         facts_.behaviors = &behaviors_;
         for (std::uint32_t d = 0; d < c.tree.decls.size(); ++d)
             if (const auto* s = std::get_if<StructDecl>(&c.tree.decls[d].node))
                 if (c.detail.declarations[d].list == ModuleListKind::Type)
                     facts_.structs[c.detail.declarations[d].index] = s;
+        if (calls_subgroup_operations(c)) subgroup_.emplace(c, facts_, called_, Scope::Subgroup);
     }
 
     std::optional<ValidationError> declaration(std::uint32_t d) override {
@@ -839,7 +940,7 @@ public:
             if (next < calls.size()) {
                 const FunctionFacts* callee = c_.function_for_decl(calls[next++].callee);
                 if (!callee) continue;
-                auto g = static_cast<std::uint32_t>(callee - c_.functions.data());
+                const std::uint32_t g = c_.index_of(*callee);
                 if (!state_[g]) {
                     state_[g] = 1;
                     stack_.emplace_back(g, 0);
@@ -849,10 +950,9 @@ public:
             std::uint32_t done = f;
             stack_.pop_back();
             behaviors_.add_function(done);
-            std::optional<ValidationError> error = Analysis(c_, facts_, workgroup_tags_, Scope::Workgroup).run(done);
-            if (subgroup_scope_) {
-                std::optional<ValidationError> in_subgroup =
-                    Analysis(c_, facts_, subgroup_tags_, Scope::Subgroup).run(done);
+            std::optional<ValidationError> error = workgroup_.run(done);
+            if (subgroup_) {
+                std::optional<ValidationError> in_subgroup = subgroup_->run(done);
                 if (in_subgroup && (!error || in_subgroup->spans.front().span.start < error->spans.front().span.start))
                     error = std::move(in_subgroup);
             }
@@ -862,12 +962,20 @@ public:
     }
 
 private:
+    static std::vector<bool> called_functions(const Context& c) {
+        std::vector<bool> called(c.functions.size(), false);
+        for (std::uint32_t f = 0; f < c.functions.size(); ++f)
+            for (const CallSite& call : c.calls(f))
+                if (const FunctionFacts* callee = c.function_for_decl(call.callee)) called[c.index_of(*callee)] = true;
+        return called;
+    }
+
     const Context& c_;
     StatementBehaviors behaviors_;
     ModuleFacts facts_;
-    const bool subgroup_scope_;
-    std::vector<FunctionTags> workgroup_tags_;
-    std::vector<FunctionTags> subgroup_tags_;
+    const std::vector<bool> called_;
+    Analysis workgroup_;
+    std::optional<Analysis> subgroup_;  // only when some function calls a subgroup or quad operation
     std::vector<std::uint8_t> state_;  // per function: analysed or on the stack
     std::vector<std::pair<std::uint32_t, std::size_t>> stack_;
 };

@@ -7,26 +7,34 @@ void UniformityGraph::index() {
     for (const auto& [from, to] : edges_) ++first_[from + 1];
     for (std::size_t i = 1; i < first_.size(); ++i) first_[i] += first_[i - 1];
     targets_.resize(edges_.size());
-    std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
-    for (const auto& [from, to] : edges_) targets_[next[from]++] = to;
+    // first_[n] serves as the fill position of node n's list, then is
+    // moved back by one slot: afterwards it is the list's start again.
+    for (const auto& [from, to] : edges_) targets_[first_[from]++] = to;
+    for (std::size_t i = first_.size() - 1; i > 0; --i) first_[i] = first_[i - 1];
+    first_[0] = 0;
     edges_.clear();
-    edges_.shrink_to_fit();
 }
 
-std::vector<bool> UniformityGraph::reachable(UniformityNode from) const {
-    std::vector<bool> seen(count_, false);
-    std::vector<UniformityNode> stack{from};
+void UniformityGraph::clear() {
+    count_ = 1;
+    edges_.clear();
+    first_.clear();
+    targets_.clear();
+}
+
+void UniformityGraph::reachable(UniformityNode from, std::vector<bool>& seen) {
+    seen.assign(count_, false);
+    stack_.assign(1, from);
     seen[from] = true;
-    while (!stack.empty()) {
-        UniformityNode n = stack.back();
-        stack.pop_back();
+    while (!stack_.empty()) {
+        UniformityNode n = stack_.back();
+        stack_.pop_back();
         for (UniformityNode m : successors(n))
             if (!seen[m]) {
                 seen[m] = true;
-                stack.push_back(m);
+                stack_.push_back(m);
             }
     }
-    return seen;
 }
 
 }  // namespace trovik::wgsl::validation
