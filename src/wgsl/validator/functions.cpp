@@ -29,6 +29,15 @@ struct Root {
 struct AccessSets {
     std::vector<std::uint32_t> globals_read, globals_written;
     std::vector<std::uint32_t> params_read, params_written;
+    bool empty() const {
+        return globals_read.empty() && globals_written.empty() && params_read.empty() && params_written.empty();
+    }
+    void clear() {
+        globals_read.clear();
+        globals_written.clear();
+        params_read.clear();
+        params_written.clear();
+    }
 };
 
 void add(std::vector<std::uint32_t>& set, std::uint32_t v) {
@@ -45,10 +54,14 @@ public:
     enum class Part : std::uint8_t { Signatures, Calls };
     FunctionChecker(const Context& c, Part part)
         : c_(c), part_(part), props_(c.module.types) {
-        // Only the call checks gather what each function reads and writes.
+        // Only the call checks gather what each function reads and writes,
+        // and keep it only for the functions that are called.
         if (part_ == Part::Calls) {
-            sets_.resize(c.functions.size());
-            done_.assign(c.functions.size(), false);
+            stored_.assign(c.functions.size(), kPending);
+            for (std::uint32_t f = 0; f < c.functions.size(); ++f)
+                for (const CallSite& call : c.calls(f))
+                    if (const FunctionFacts* callee = c.function_for_decl(call.callee))
+                        stored_[c.index_of(*callee)] = kCalled;
         }
     }
 
@@ -196,13 +209,15 @@ private:
     }
 
     void analyze(std::uint32_t f) {
-        if (done_[f]) return;
-        done_[f] = true;  // the call graph is acyclic
+        if (stored_[f] != kPending && stored_[f] != kCalled) return;
+        const bool called = stored_[f] == kCalled;
+        stored_[f] = kEmpty;  // the call graph is acyclic
         const FunctionFacts& facts = c_.functions[f];
         for (const CallSite& call : c_.calls(f))
-            if (const FunctionFacts* callee = c_.function_for_decl(call.callee))
-                analyze(static_cast<std::uint32_t>(callee - c_.functions.data()));
-        AccessSets& s = sets_[f];
+            if (const FunctionFacts* callee = c_.function_for_decl(call.callee)) analyze(c_.index_of(*callee));
+        // The callees are done: the scratch sets are free for this function.
+        AccessSets& s = scratch_;
+        s.clear();
         walk_statements(
             c_.tree, facts.node->body,
             [&](StmtId id) {
@@ -224,6 +239,10 @@ private:
                 const auto* call = std::get_if<CallExpr>(&c_.tree.expr(e).node);
                 if (call) this->call(s, e, *call);
             });
+        if (called && !s.empty()) {
+            stored_[f] = static_cast<std::uint32_t>(sets_.size());
+            sets_.push_back(s);
+        }
     }
 
     void call(AccessSets& s, ExprId id, const CallExpr& call) {
@@ -244,7 +263,9 @@ private:
         if (r.kind != ResolutionKind::ModuleDecl) return;
         const FunctionFacts* callee = c_.function_for_decl(r.index);
         if (!callee) return;
-        const AccessSets& cs = sets_[static_cast<std::size_t>(callee - c_.functions.data())];
+        const std::uint32_t stored = stored_[c_.index_of(*callee)];
+        static const AccessSets kNothing;
+        const AccessSets& cs = stored < sets_.size() ? sets_[stored] : kNothing;
         for (std::uint32_t g : cs.globals_read) add(s.globals_read, g);
         for (std::uint32_t g : cs.globals_written) add(s.globals_written, g);
         std::vector<Root> roots(args.size());
@@ -280,8 +301,13 @@ private:
     const Context& c_;
     Part part_;
     TypeProperties props_;
+    // Per function: an index into sets_, or one of the marks below.
+    static constexpr std::uint32_t kPending = ~0u;     // not analysed, not called
+    static constexpr std::uint32_t kCalled = ~0u - 1;  // not analysed, called
+    static constexpr std::uint32_t kEmpty = ~0u - 2;   // analysed, nothing kept
+    std::vector<std::uint32_t> stored_;
     std::vector<AccessSets> sets_;
-    std::vector<bool> done_;
+    AccessSets scratch_;
     std::optional<ValidationError> error_;
 };
 
