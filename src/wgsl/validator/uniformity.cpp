@@ -128,9 +128,17 @@ public:
         summaries_.functions.resize(c.functions.size());
     }
 
+    // Whether function `f` needs analysing, once the functions it calls
+    // are analysed. Errors come only from requirements, and tags are read
+    // only by callers: a function that nothing calls and that asks nothing
+    // needs no analysis.
+    bool needed(std::uint32_t f) const { return called_[f] || may_require(f); }
     // Analyses function `f`, after every function it calls; its tags are
     // then recorded for its callers.
     std::optional<ValidationError> run(std::uint32_t f);
+
+private:
+    bool may_require(std::uint32_t f) const;
 
 private:
     Node add() { return graph_.add(); }
@@ -184,6 +192,7 @@ private:
     Node memory_value(Node cf, ExprId id);
     Node pointer_value(Node cf, ExprId id);
     Node call(Node cf, const CallExpr& call);
+    Node call(Node cf, const CallExpr& call, std::span<const Node> args, std::span<const MemoryRoot> roots);
     Node builtin_call(Node cf, const CallExpr& call, std::span<const Node> args, Node result);
     MemoryRoot root(ExprId id, int depth = 0) const;
     Node contents(Node cf, const MemoryRoot& r) const;
@@ -220,6 +229,9 @@ private:
     std::vector<std::uint32_t> roles_;  // per parameter node (see run)
     std::vector<bool> seen_;
     std::vector<Node> stack_;
+    std::vector<Node> arg_values_;       // see call()
+    std::vector<MemoryRoot> arg_roots_;
+    std::vector<Node> pointees_;
     State vars_;
     std::unordered_map<std::uint32_t, std::uint32_t> var_slots_;  // VarStmt id -> slot
     std::vector<std::int32_t> pointer_param_slot_;                // parameter -> slot, or -1
@@ -406,15 +418,26 @@ Node Analysis::value(Node cf, ExprId id) {
         e.node);
 }
 
+// The arguments' values and views go on stacks shared by the nested calls
+// (each call pops what it pushed), so that a call allocates nothing.
 Node Analysis::call(Node cf, const CallExpr& e) {
-    auto args = c_.tree.list(e.args);
-    std::vector<Node> arg_values;
-    std::vector<MemoryRoot> roots;
-    arg_values.reserve(args.size());
-    for (ExprId a : args) {
-        roots.push_back(is_pointer(a) ? root(a) : MemoryRoot{});
-        arg_values.push_back(value(cf, a));
+    const std::size_t base = arg_values_.size();
+    for (ExprId a : c_.tree.list(e.args)) {
+        MemoryRoot r = is_pointer(a) ? root(a) : MemoryRoot{};
+        Node v = value(cf, a);
+        arg_roots_.push_back(r);
+        arg_values_.push_back(v);
     }
+    const std::size_t n = arg_values_.size() - base;
+    Node result = call(cf, e, std::span<const Node>(arg_values_.data() + base, n),
+                       std::span<const MemoryRoot>(arg_roots_.data() + base, n));
+    arg_values_.resize(base);
+    arg_roots_.resize(base);
+    return result;
+}
+
+Node Analysis::call(Node cf, const CallExpr& e, std::span<const Node> arg_values, std::span<const MemoryRoot> roots) {
+    auto args = c_.tree.list(e.args);
     Node result = add();
     edge(result, cf);
     const Resolution& r = c_.resolution(e.callee);
@@ -429,7 +452,8 @@ Node Analysis::call(Node cf, const CallExpr& e) {
     Span name = c_.tree.ident(e.callee).name.span;
     // The callee reads its pointer arguments' memory after all arguments
     // are evaluated.
-    std::vector<Node> pointees(args.size(), kNoNode);
+    std::vector<Node>& pointees = pointees_;
+    pointees.assign(args.size(), kNoNode);
     for (std::size_t i = 0; i < args.size(); ++i)
         if (roots[i].kind != MemoryRoot::Kind::None) pointees[i] = contents(cf, roots[i]);
     if (tags.call_site != kNoTrigger) require(cf, tags.call_site, name);
@@ -771,6 +795,8 @@ void Analysis::reset(std::size_t params) {
     pointer_param_slot_.assign(params, -1);
     breakables_.clear();
     filters_.clear();
+    arg_values_.clear();
+    arg_roots_.clear();
 }
 
 TriggerId Analysis::shared_trigger(const Requirement& r) {
@@ -780,6 +806,27 @@ TriggerId Analysis::shared_trigger(const Requirement& r) {
         summaries_.triggers.push_back(own_triggers_[r.trigger]);
     }
     return shared_[r.trigger];
+}
+
+// Whether analysing function `f` can find anything to ask: an operation
+// that needs uniformity in its body, or a call to a function that asks
+// something of its callers.
+bool Analysis::may_require(std::uint32_t f) const {
+    for (const BuiltinCallSite& b : c_.builtin_calls(f))
+        if (builtins::builtin_info(b.function).call_site != builtins::CallSiteUniformity::None) return true;
+    for (const CallSite& call : c_.calls(f)) {
+        const FunctionFacts* callee = c_.function_for_decl(call.callee);
+        if (!callee) continue;
+        const FunctionTags& tags = summaries_.functions[c_.index_of(*callee)];
+        if (tags.call_site != kNoTrigger) return true;
+        if (tags.first_param == kNone) continue;
+        const std::size_t n = c_.tree.list(callee->node->params).size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const ParamTags& p = summaries_.params[tags.first_param + i];
+            if (p.required != kNoTrigger || p.contents_required != kNoTrigger) return true;
+        }
+    }
+    return false;
 }
 
 std::optional<ValidationError> Analysis::run(std::uint32_t f) {
@@ -949,9 +996,13 @@ public:
             }
             std::uint32_t done = f;
             stack_.pop_back();
+            const bool in_workgroup = workgroup_.needed(done);
+            const bool in_subgroup_scope = subgroup_ && subgroup_->needed(done);
+            if (!in_workgroup && !in_subgroup_scope) continue;
             behaviors_.add_function(done);
-            std::optional<ValidationError> error = workgroup_.run(done);
-            if (subgroup_) {
+            std::optional<ValidationError> error;
+            if (in_workgroup) error = workgroup_.run(done);
+            if (in_subgroup_scope) {
                 std::optional<ValidationError> in_subgroup = subgroup_->run(done);
                 if (in_subgroup && (!error || in_subgroup->spans.front().span.start < error->spans.front().span.start))
                     error = std::move(in_subgroup);
