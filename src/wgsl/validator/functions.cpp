@@ -212,6 +212,10 @@ private:
         if (stored_[f] != kPending && stored_[f] != kCalled) return;
         const bool called = stored_[f] == kCalled;
         stored_[f] = kEmpty;  // the call graph is acyclic
+        // Errors are found only at calls, and the sets are read only by
+        // callers: a function that calls none and that nothing calls has
+        // nothing to check.
+        if (!called && c_.calls(f).empty()) return;
         const FunctionFacts& facts = c_.functions[f];
         for (const CallSite& call : c_.calls(f))
             if (const FunctionFacts* callee = c_.function_for_decl(call.callee)) analyze(c_.index_of(*callee));
