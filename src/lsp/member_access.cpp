@@ -42,7 +42,7 @@ std::optional<MemberAccess> member_access_at(const DocumentAnalysis& analysis, s
         if (!access || access->member.span.start != *offset || tree.text(access->member) != word) continue;
         const auto base = static_cast<std::uint32_t>(access->base);
         if (base >= detail.expressions.size()) return std::nullopt;
-        const wgsl::TypeHandle type = detail.expressions[base].type.type;
+        const wgsl::TypeHandle type = detail.expression(access->base).type.type;
         const wgsl::StructType* structure = struct_behind(module, type);
         if (!structure) return std::nullopt;
         for (std::uint32_t index = 0; index < structure->members.size(); ++index) {

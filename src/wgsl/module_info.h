@@ -1,7 +1,8 @@
 #pragma once
 // What validation records about a valid module, for the writer and later
-// users: every expression's resolved type and each entry point's used globals.
-// The validator owns and extends this record.
+// users: each entry point's used globals. The resolved type of every
+// expression is the module's (ModuleDetail::expression). The validator owns
+// and extends this record.
 
 #include <cstdint>
 #include <memory>
@@ -21,9 +22,6 @@ struct EntryPointInfo {
 
 struct ModuleInfo {
     std::vector<EntryPointInfo> entry_points;  // parallel to Module::entry_points
-    // The resolved type of every expression, parallel to the syntax tree's
-    // expressions (ModuleDetail::tree.expressions).
-    std::vector<ExpressionType> expression_types;
     std::shared_ptr<const ValidationDetail> detail;
 };
 

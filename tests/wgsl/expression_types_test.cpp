@@ -19,7 +19,7 @@ std::string type_of_local(std::string_view prelude, std::string_view name, std::
     if (!module) return "error: " + module.error().message;
     const ModuleDetail& detail = *module->detail;
     for (std::size_t i = 0; i < detail.tree.statements.size(); ++i) {
-        const ExpressionInfo& use = detail.local_uses[i];
+        const ExpressionInfo use = detail.local_use(StmtId{static_cast<std::uint32_t>(i)});
         if (use.type.type == kNoType) continue;
         const auto& node = detail.tree.statements[i].node;
         Ident ident;

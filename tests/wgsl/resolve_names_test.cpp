@@ -158,7 +158,7 @@ TEST(ResolveNames, IdentifiersRecordTheirDeclarations) {
     std::vector<std::pair<std::string, ResolutionKind>> seen;
     for (std::size_t i = 0; i < tree.templated_idents.size(); ++i) {
         std::string name(tree.text(tree.templated_idents[i].name));
-        ResolutionKind kind = detail.identifiers[i].kind;
+        ResolutionKind kind = detail.identifiers[i].get().kind;
         if (kind != ResolutionKind::Unresolved) seen.emplace_back(name, kind);
     }
     auto kind_of = [&](std::string_view name) {
@@ -174,8 +174,9 @@ TEST(ResolveNames, IdentifiersRecordTheirDeclarations) {
 
     // The local `var v` is a reference to an i32 in function memory.
     for (std::size_t i = 0; i < tree.templated_idents.size(); ++i) {
-        if (detail.identifiers[i].kind != ResolutionKind::Local) continue;
-        const ExpressionInfo& use = detail.local_uses[detail.identifiers[i].index];
+        const Resolution r = detail.identifiers[i].get();
+        if (r.kind != ResolutionKind::Local) continue;
+        const ExpressionInfo use = detail.local_use(StmtId{r.index});
         ASSERT_TRUE(use.type.is_reference());
         EXPECT_EQ(use.type.reference->space, AddressSpace::Function);
         EXPECT_EQ(type_text(module->types, use.type.type), "i32");

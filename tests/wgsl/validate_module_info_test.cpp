@@ -27,9 +27,6 @@ fn read_a(i: u32) -> f32 { return a[i]; }
     ASSERT_EQ(info->entry_points.size(), 2u);
     EXPECT_EQ(info->entry_points[0].used_globals, (std::vector<std::uint32_t>{0, 1}));
     EXPECT_EQ(info->entry_points[1].used_globals, (std::vector<std::uint32_t>{3}));
-    ASSERT_EQ(info->expression_types.size(), module->detail->tree.expressions.size());
-    for (std::size_t i = 0; i < info->expression_types.size(); ++i)
-        EXPECT_EQ(info->expression_types[i], module->detail->expressions[i].type);
 }
 
 }  // namespace

@@ -81,21 +81,22 @@ bool Resolver::resolve_user_call(ExprId id, const CallExpr& e, std::uint32_t dec
     std::string_view name = tree_.text(callee.name);
     if (!current_function_)
         return fail(span, fmt::format("function '{}' cannot be called in a module-scope expression", name));
-    const GlobalInfo& gi = global_info_[decl];
     if (detail_->declarations[decl].list == ModuleListKind::EntryPoint)
         return fail(callee.name.span, fmt::format("entry point '{}' cannot be called", name));
+    const Function& fn = function_of(decl);
+    const std::vector<FunctionArgument>& params = fn.arguments;
     auto args = tree_.list(e.args);
-    if (args.size() != gi.params.size())
-        return fail(span, fmt::format("function '{}' takes {} argument{}, but {} {} given", name, gi.params.size(),
-                                      gi.params.size() == 1 ? "" : "s", args.size(), args.size() == 1 ? "was" : "were"));
+    if (args.size() != params.size())
+        return fail(span, fmt::format("function '{}' takes {} argument{}, but {} {} given", name, params.size(),
+                                      params.size() == 1 ? "" : "s", args.size(), args.size() == 1 ? "was" : "were"));
     for (std::size_t i = 0; i < args.size(); ++i) {
         auto op = operand(args[i]);
         if (!op) return false;
-        if (is_buffer_pointer_conversion(arena_, op->type, gi.params[i])) continue;
-        if (!convert_operand(args[i], *op, gi.params[i])) return false;
+        if (is_buffer_pointer_conversion(arena_, op->type, params[i].type)) continue;
+        if (!convert_operand(args[i], *op, params[i].type)) return false;
     }
-    calls_[current_decl_].push_back(CallEdge{decl, callee.name.span});
-    set_value(id, gi.result.value_or(kNoType), EvaluationStage::Runtime);
+    calls_.push_back(CallEdge{current_decl_, decl, callee.name.span});
+    set_value(id, fn.result ? fn.result->type : kNoType, EvaluationStage::Runtime);
     return true;
 }
 

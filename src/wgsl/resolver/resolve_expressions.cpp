@@ -80,23 +80,24 @@ int swizzle_index(char c, int& set) {
 }  // namespace
 
 void Resolver::set_constant(ExprId id, ConstantValue value) {
-    ExpressionInfo& i = info(id);
+    ExpressionInfo i;
     i.type = ExpressionType{value.type, std::nullopt};
     i.stage = EvaluationStage::Const;
     detail_->constants.push_back(std::move(value));
     i.constant = static_cast<std::uint32_t>(detail_->constants.size() - 1);
+    set_info(id, i);
 }
 
 void Resolver::set_value(ExprId id, TypeHandle type, EvaluationStage stage) {
-    ExpressionInfo& i = info(id);
+    ExpressionInfo i;
     i.type = ExpressionType{type, std::nullopt};
     i.stage = stage;
-    i.constant = 0xffffffffu;
+    set_info(id, i);
 }
 
 std::optional<Operand> Resolver::operand(ExprId id) {
     if (!resolve_expr(id)) return std::nullopt;
-    const ExpressionInfo& i = info(id);
+    const ExpressionInfo i = info(id);
     if (i.type.type == kNoType) {
         fail(tree_.expr(id).span, "expression has no value");
         return std::nullopt;
@@ -118,7 +119,7 @@ std::optional<Operand> Resolver::operand(ExprId id) {
         op.stage = EvaluationStage::Runtime;
         return op;
     }
-    if (i.constant != 0xffffffffu) op.value = &detail_->constants[i.constant];
+    if (i.constant != ExpressionInfo::kNoConstant) op.value = &detail_->constants[i.constant];
     return op;
 }
 
@@ -137,8 +138,8 @@ std::optional<Operand> Resolver::convert_operand(ExprId id, const Operand& op, T
             fail(tree_.expr(id).span, v.error());
             return std::nullopt;
         }
-        detail_->constants.push_back(std::move(*v));
-        out.value = &detail_->constants.back();
+        converted_.push_back(std::move(*v));
+        out.value = &converted_.back();
     }
     return out;
 }
@@ -160,7 +161,8 @@ bool Resolver::resolve_expr(ExprId id) {
                 return resolve_call(id, n);
             } else if constexpr (std::is_same_v<T, ParenExpr>) {
                 if (!resolve_expr(n.inner)) return false;
-                info(id) = info(n.inner);
+                detail_->expressions[static_cast<std::uint32_t>(id)] =
+                    detail_->expressions[static_cast<std::uint32_t>(n.inner)];
                 vector_component_[static_cast<std::uint32_t>(id)] =
                     vector_component_[static_cast<std::uint32_t>(n.inner)];
                 return true;
@@ -195,7 +197,7 @@ bool Resolver::resolve_ident_expr(ExprId id, const IdentExpr& e) {
     if (const LocalName* local = find_local(name)) {
         set_resolution(e.ident, local->resolution);
         if (ident.has_template_list()) return fail(ident.span(), fmt::format("'{}' takes no template arguments", name));
-        info(id) = local->use;
+        set_info(id, local->use);
         return true;
     }
     if (auto global = find_global(name)) {
@@ -209,7 +211,7 @@ bool Resolver::resolve_ident_expr(ExprId id, const IdentExpr& e) {
         const GlobalInfo& gi = global_info_[*global];
         if (gi.use.type.type == kNoType)
             return fail(ident.name.span, fmt::format("'{}' is used before it is declared", name));
-        info(id) = gi.use;
+        set_info(id, gi.use);
         return true;
     }
     if (builtins::find_builtin_function(name))
@@ -230,7 +232,7 @@ bool Resolver::resolve_unary(ExprId id, const UnaryExpr& e) {
     Span span = tree_.expr(id).span;
     if (e.op == UnaryOp::AddressOf) {
         if (!resolve_expr(e.operand)) return false;
-        const ExpressionInfo& i = info(e.operand);
+        const ExpressionInfo i = info(e.operand);
         if (!i.type.is_reference()) return fail(span, "'&' needs a reference to memory (a variable or part of one)");
         if (vector_component_[static_cast<std::uint32_t>(e.operand)])
             return fail(span, "cannot take the address of a vector component");
@@ -243,10 +245,10 @@ bool Resolver::resolve_unary(ExprId id, const UnaryExpr& e) {
     if (e.op == UnaryOp::Deref) {
         auto* p = std::get_if<PointerType>(&arena_.inner(op->type));
         if (!p) return fail(span, fmt::format("cannot dereference a value of type '{}'", type_name(op->type)));
-        ExpressionInfo& i = info(id);
+        ExpressionInfo i;
         i.type = ExpressionType{p->base, ReferenceView{p->space, p->access}};
         i.stage = EvaluationStage::Runtime;
-        i.constant = 0xffffffffu;
+        set_info(id, i);
         return true;
     }
     Shape shape = shape_of(arena_, op->type);
@@ -410,7 +412,7 @@ bool Resolver::resolve_index(ExprId id, const IndexExpr& e) {
         if (auto* p = std::get_if<PointerType>(&arena_.inner(base.type.type))) {
             base.type = ExpressionType{p->base, ReferenceView{p->space, p->access}};
             base.stage = EvaluationStage::Runtime;
-            base.constant = 0xffffffffu;
+            base.constant = ExpressionInfo::kNoConstant;
         }
     }
     auto index = operand(e.index);
@@ -443,17 +445,17 @@ bool Resolver::resolve_index(ExprId id, const IndexExpr& e) {
                         count ? fmt::format("index {} is out of bounds for '{}' (0..{})", i,
                                             type_name(base.type.type), *count - 1)
                               : fmt::format("index {} is out of bounds", i));
-        if (base.constant != 0xffffffffu && !base.type.is_reference()) {
+        if (base.constant != ExpressionInfo::kNoConstant && !base.type.is_reference()) {
             ConstantValue v = detail_->constants[base.constant].components[static_cast<std::size_t>(i)];
             set_constant(id, std::move(v));
             return true;
         }
     }
-    ExpressionInfo& out = info(id);
-    out.constant = 0xffffffffu;
+    ExpressionInfo out;
     if (base.type.is_reference()) {
         out.type = ExpressionType{element, base.type.reference};
         out.stage = EvaluationStage::Runtime;
+        set_info(id, out);
         vector_component_[static_cast<std::uint32_t>(id)] = component;
         return true;
     }
@@ -462,6 +464,7 @@ bool Resolver::resolve_index(ExprId id, const IndexExpr& e) {
     if (stage != EvaluationStage::Const) element = arena_.concretize(element);
     out.type = ExpressionType{element, std::nullopt};
     out.stage = stage;
+    set_info(id, out);
     return true;
 }
 
@@ -474,13 +477,13 @@ bool Resolver::resolve_member(ExprId id, const MemberExpr& e) {
         if (auto* p = std::get_if<PointerType>(&arena_.inner(base.type.type))) {
             base.type = ExpressionType{p->base, ReferenceView{p->space, p->access}};
             base.stage = EvaluationStage::Runtime;
-            base.constant = 0xffffffffu;
+            base.constant = ExpressionInfo::kNoConstant;
         }
     }
     std::string_view name = tree_.text(e.member);
     const TypeInner& inner = arena_.inner(base.type.type);
     const ConstantValue* base_value =
-        base.constant != 0xffffffffu && !base.type.is_reference() ? &detail_->constants[base.constant] : nullptr;
+        base.constant != ExpressionInfo::kNoConstant && !base.type.is_reference() ? &detail_->constants[base.constant] : nullptr;
     if (auto* st = std::get_if<StructType>(&inner)) {
         for (std::size_t i = 0; i < st->members.size(); ++i) {
             if (st->members[i].name != name) continue;
@@ -489,10 +492,10 @@ bool Resolver::resolve_member(ExprId id, const MemberExpr& e) {
                 set_constant(id, std::move(v));
                 return true;
             }
-            ExpressionInfo& out = info(id);
+            ExpressionInfo out;
             out.type = ExpressionType{st->members[i].type, base.type.reference};
             out.stage = base.type.is_reference() ? EvaluationStage::Runtime : base.stage;
-            out.constant = 0xffffffffu;
+            set_info(id, out);
             return true;
         }
         return fail(e.member.span,
@@ -522,11 +525,11 @@ bool Resolver::resolve_member(ExprId id, const MemberExpr& e) {
         set_constant(id, std::move(out));
         return true;
     }
-    ExpressionInfo& out = info(id);
-    out.constant = 0xffffffffu;
+    ExpressionInfo out;
     if (indices.size() == 1 && base.type.is_reference()) {
         out.type = ExpressionType{result, base.type.reference};
         out.stage = EvaluationStage::Runtime;
+        set_info(id, out);
         vector_component_[static_cast<std::uint32_t>(id)] = true;
         return true;
     }
@@ -534,6 +537,7 @@ bool Resolver::resolve_member(ExprId id, const MemberExpr& e) {
         return fail(span, "an atomic cannot be loaded as a value");
     out.type = ExpressionType{result, std::nullopt};
     out.stage = base.type.is_reference() ? EvaluationStage::Runtime : base.stage;
+    set_info(id, out);
     return true;
 }
 

@@ -73,7 +73,7 @@ bool Resolver::resolve_local_var(StmtId id, const VarDecl& decl) {
     use.stage = EvaluationStage::Runtime;
     if (!declare_local(decl.name, Resolution{ResolutionKind::Local, static_cast<std::uint32_t>(id), 0}, use))
         return false;
-    detail_->local_uses[static_cast<std::uint32_t>(id)] = use;
+    detail_->local_uses.push_back(LocalUse{id, PackedExpressionInfo(use, detail_->constants)});
     current_function_->local_variables.push_back(LocalVariable{std::string(tree_.text(decl.name)), *type, span});
     return true;
 }
@@ -109,7 +109,7 @@ bool Resolver::resolve_local_value(StmtId id, const ValueDecl& decl) {
         use.type = ExpressionType{converted->type, std::nullopt};
         use.stage = EvaluationStage::Runtime;
     }
-    detail_->local_uses[static_cast<std::uint32_t>(id)] = use;
+    detail_->local_uses.push_back(LocalUse{id, PackedExpressionInfo(use, detail_->constants)});
     return declare_local(decl.name, Resolution{ResolutionKind::Local, static_cast<std::uint32_t>(id), 0}, use);
 }
 
@@ -237,7 +237,7 @@ bool Resolver::resolve_statement(StmtId id) {
                 return operand(n.value).has_value();
             } else if constexpr (std::is_same_v<T, IncDecStmt>) {
                 if (!resolve_expr(n.target)) return false;
-                const ExpressionInfo& target = info(n.target);
+                const ExpressionInfo target = info(n.target);
                 Span span = tree_.expr(n.target).span;
                 if (target.type.type == kNoType || !target.type.is_reference())
                     return fail(span, fmt::format("cannot {} '{}': it is not a reference to memory",

@@ -139,7 +139,7 @@ std::optional<std::uint32_t> Resolver::array_count(ExprId id, ArraySize& size, s
         while (auto* p = std::get_if<ParenExpr>(&tree_.expr(inner).node)) inner = p->inner;
         std::uint32_t key = 0x80000000u | static_cast<std::uint32_t>(inner);
         if (auto* ident = std::get_if<IdentExpr>(&tree_.expr(inner).node)) {
-            Resolution r = detail_->identifiers[static_cast<std::uint32_t>(ident->ident)];
+            Resolution r = detail_->resolution(ident->ident);
             if (r.kind == ResolutionKind::ModuleDecl) key = detail_->declarations[r.index].index;
         }
         size = ArraySizeOverride{key};

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include <string_view>
-#include <unordered_set>
 
+#include "wgsl/resolver/name_set.h"
 #include "wgsl/resolver/predeclared.h"
 #include "wgsl/resolver/resolver_state.h"
 
@@ -132,10 +132,12 @@ Resolver::Resolver(SyntaxTree tree)
     detail_->identifiers.resize(tree_.templated_idents.size());
     detail_->templated_ident_types.assign(tree_.templated_idents.size(), kNoType);
     detail_->declarations.resize(tree_.decls.size());
-    detail_->local_uses.resize(tree_.statements.size());
+    std::size_t local_declarations = 0;
+    for (const Statement& s : tree_.statements)
+        local_declarations += std::holds_alternative<VarStmt>(s.node) || std::holds_alternative<ValueStmt>(s.node);
+    detail_->local_uses.reserve(local_declarations);
     vector_component_.assign(tree_.expressions.size(), false);
     global_info_.resize(tree_.decls.size());
-    calls_.resize(tree_.decls.size());
 }
 
 bool Resolver::fail(Span span, std::string message) {
@@ -172,6 +174,7 @@ bool Resolver::check_directives() {
 
 bool Resolver::collect_globals() {
     globals_.reserve(tree_.decls.size());
+    reserve_module_lists();
     for (std::uint32_t i = 0; i < tree_.decls.size(); ++i) {
         const GlobalDecl& decl = tree_.decls[i];
         Ident name = decl_name(decl);
@@ -218,6 +221,26 @@ bool Resolver::collect_globals() {
         }
     }
     return true;
+}
+
+// Sizes each module list to the declarations that land in it, so that the
+// lists hold no spare capacity.
+void Resolver::reserve_module_lists() {
+    std::size_t vars = 0, overrides = 0, constants = 0, entry_points = 0, functions = 0;
+    for (const GlobalDecl& decl : tree_.decls) {
+        if (std::holds_alternative<VarDecl>(decl.node)) {
+            ++vars;
+        } else if (auto* value = std::get_if<ValueDecl>(&decl.node)) {
+            ++(value->kind == ValueKind::Override ? overrides : constants);
+        } else if (auto* f = std::get_if<FunctionDecl>(&decl.node)) {
+            ++(entry_stage(tree_, f->attributes) ? entry_points : functions);
+        }
+    }
+    module_.global_variables.reserve(vars);
+    module_.overrides.reserve(overrides);
+    module_.constants.reserve(constants);
+    module_.entry_points.reserve(entry_points);
+    module_.functions.reserve(functions);
 }
 
 // Orders the declarations other than functions so that each comes after
@@ -299,11 +322,10 @@ bool Resolver::resolve_global(std::uint32_t index) {
 bool Resolver::resolve_struct(std::uint32_t index, const StructDecl& decl) {
     std::vector<StructMemberInput> members;
     auto list = tree_.list(decl.members);
-    std::unordered_set<std::string_view> names;
-    names.reserve(list.size());
+    NameSet names(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const StructMemberDecl& m = list[i];
-        if (!names.insert(tree_.text(m.name)).second)
+        if (!names.insert(tree_.text(m.name)))
             return fail(m.name.span, fmt::format("duplicate member '{}'", tree_.text(m.name)));
         auto type = resolve_type(m.type);
         if (!type) return false;
@@ -546,28 +568,26 @@ bool Resolver::resolve_function_signature(std::uint32_t index, const FunctionDec
     Function& fn = entry.list == ModuleListKind::EntryPoint ? module_.entry_points[entry.index].function
                                                             : module_.functions[entry.index];
     if (!check_attributes(tree_.list(decl.attributes))) return false;
-    GlobalInfo& gi = global_info_[index];
     auto params = tree_.list(decl.params);
-    std::unordered_set<std::string_view> names;
-    names.reserve(params.size());
+    if (params.size() > PackedResolution::kMaxMember)
+        return fail(decl.name.span, fmt::format("too many parameters in '{}'", tree_.text(decl.name)));
+    NameSet names(params.size());
+    fn.arguments.reserve(params.size());
     for (std::size_t i = 0; i < params.size(); ++i) {
         const Param& p = params[i];
-        if (!names.insert(tree_.text(p.name)).second)
+        if (!names.insert(tree_.text(p.name)))
             return fail(p.name.span, fmt::format("redeclaration of parameter '{}'", tree_.text(p.name)));
         if (!check_attributes(tree_.list(p.attributes))) return false;
         auto type = resolve_type(p.type);
         if (!type) return false;
-        gi.params.push_back(*type);
         fn.arguments.push_back(FunctionArgument{std::string(tree_.text(p.name)), *type, p.span});
     }
     if (is_set(decl.return_type)) {
         if (!check_attributes(tree_.list(decl.return_attributes))) return false;
         auto type = resolve_type(decl.return_type);
         if (!type) return false;
-        gi.result = *type;
         fn.result = FunctionResult{*type};
     }
-    gi.signature_done = true;
     return true;
 }
 
@@ -576,12 +596,13 @@ bool Resolver::resolve_function_body(std::uint32_t index, const FunctionDecl& de
     current_function_ = entry.list == ModuleListKind::EntryPoint ? &module_.entry_points[entry.index].function
                                                                  : &module_.functions[entry.index];
     current_decl_ = index;
-    current_result_ = global_info_[index].result;
+    current_result_ = current_function_->result ? std::optional<TypeHandle>(current_function_->result->type)
+                                                : std::nullopt;
     clear_locals();
     auto params = tree_.list(decl.params);
     for (std::uint32_t i = 0; i < params.size(); ++i) {
         ExpressionInfo use;
-        use.type = ExpressionType{global_info_[index].params[i], std::nullopt};
+        use.type = ExpressionType{current_function_->arguments[i].type, std::nullopt};
         use.stage = EvaluationStage::Runtime;
         push_local(LocalName{tree_.text(params[i].name), Resolution{ResolutionKind::Parameter, index, i}, use});
     }
@@ -613,20 +634,25 @@ bool Resolver::fail_cycle(std::span<const std::pair<std::uint32_t, std::size_t>>
 bool Resolver::check_recursion() {
     const std::size_t n = tree_.decls.size();
     enum : std::uint8_t { kNew, kOnStack, kDone };
+    // The calls of each function, in source order, are calls_[first[decl]]
+    // up to calls_[first[decl + 1]]: bodies are resolved in declaration order.
+    std::vector<std::uint32_t> first(n + 1, 0);
+    for (const CallEdge& edge : calls_) ++first[edge.caller + 1];
+    for (std::size_t i = 0; i < n; ++i) first[i + 1] += first[i];
     std::vector<std::uint8_t> state(n, kNew);
     std::vector<std::pair<std::uint32_t, std::size_t>> stack;
     for (std::uint32_t root = 0; root < n; ++root) {
-        if (state[root] != kNew || calls_[root].empty()) continue;
-        stack.emplace_back(root, 0);
+        if (state[root] != kNew || first[root] == first[root + 1]) continue;
+        stack.emplace_back(root, first[root]);
         state[root] = kOnStack;
         while (!stack.empty()) {
             auto& [node, next] = stack.back();
-            if (next < calls_[node].size()) {
-                CallEdge edge = calls_[node][next++];
+            if (next < first[node + 1]) {
+                CallEdge edge = calls_[next++];
                 if (state[edge.callee] == kOnStack) return fail_cycle(stack, edge.callee);
                 if (state[edge.callee] == kNew) {
                     state[edge.callee] = kOnStack;
-                    stack.emplace_back(edge.callee, 0);
+                    stack.emplace_back(edge.callee, first[edge.callee]);
                 }
                 continue;
             }
@@ -695,21 +721,31 @@ void Resolver::clear_locals() {
 }
 
 void Resolver::set_resolution(TemplatedIdentId id, Resolution r) {
-    detail_->identifiers[static_cast<std::uint32_t>(id)] = r;
+    detail_->identifiers[static_cast<std::uint32_t>(id)] = PackedResolution(r);
 }
 
 std::expected<Module, ParseError> Resolver::run() {
     std::vector<std::uint32_t> order;
     bool ok = check_directives() && collect_globals() && order_globals(order);
-    for (std::size_t i = 0; ok && i < order.size(); ++i) ok = resolve_global(order[i]);
-    for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i)
+    for (std::size_t i = 0; ok && i < order.size(); ++i) {
+        ok = resolve_global(order[i]);
+        converted_.clear();
+    }
+    for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i) {
         if (auto* f = std::get_if<FunctionDecl>(&tree_.decls[i].node)) ok = resolve_function_signature(i, *f);
-    for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i)
+        converted_.clear();
+    }
+    for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i) {
         if (auto* f = std::get_if<FunctionDecl>(&tree_.decls[i].node)) ok = resolve_function_body(i, *f);
+        converted_.clear();
+    }
     if (ok) ok = check_recursion();
     if (ok) {
         detail_->global_uses.reserve(global_info_.size());
-        for (const GlobalInfo& g : global_info_) detail_->global_uses.push_back(g.use);
+        for (const GlobalInfo& g : global_info_)
+            detail_->global_uses.emplace_back(g.use, detail_->constants);
+        std::sort(detail_->local_uses.begin(), detail_->local_uses.end(),
+                  [](const LocalUse& a, const LocalUse& b) { return a.statement < b.statement; });
     }
     if (!ok) {
         if (!error_) error_ = ParseError{"resolution failed", {}, {}};

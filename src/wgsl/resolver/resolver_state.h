@@ -5,6 +5,7 @@
 // calls (resolve_calls.cpp) and function bodies (resolve_statements.cpp).
 
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -46,6 +47,7 @@ public:
     // ---- module scope (resolver.cpp)
     bool check_directives();
     bool collect_globals();
+    void reserve_module_lists();
     bool order_globals(std::vector<std::uint32_t>& order);
     bool resolve_global(std::uint32_t index);
     bool resolve_struct(std::uint32_t index, const StructDecl& decl);
@@ -132,9 +134,18 @@ public:
     std::optional<std::uint32_t> find_global(std::string_view name) const;
     void set_resolution(TemplatedIdentId id, Resolution r);
 
-    ExpressionInfo& info(ExprId id) { return detail_->expressions[static_cast<std::uint32_t>(id)]; }
+    ExpressionInfo info(ExprId id) const { return detail_->expression(id); }
+    void set_info(ExprId id, const ExpressionInfo& i) {
+        detail_->expressions[static_cast<std::uint32_t>(id)] = PackedExpressionInfo(i, detail_->constants);
+    }
     std::string text(Span span) const { return std::string(tree_.text(span)); }
     std::string type_name(TypeHandle t) const { return type_text(arena_.types(), t); }
+    // The module-list record of the function declared at `decl`.
+    const Function& function_of(std::uint32_t decl) const {
+        const ModuleListEntry entry = detail_->declarations[decl];
+        return entry.list == ModuleListKind::EntryPoint ? module_.entry_points[entry.index].function
+                                                        : module_.functions[entry.index];
+    }
 
     // ---- state
     std::shared_ptr<ModuleDetail> detail_;
@@ -150,9 +161,6 @@ public:
         State state = State::Unresolved;
         ExpressionInfo use;         // var, const, override: what a use of the name gives
         TypeHandle type = kNoType;  // struct, alias: the type named
-        std::vector<TypeHandle> params;
-        std::optional<TypeHandle> result;
-        bool signature_done = false;
     };
     GlobalNames globals_;
     // One bit per (length, first byte) class of the global names: most
@@ -168,12 +176,18 @@ public:
     std::unordered_map<std::string_view, std::uint32_t> innermost_local_;  // name -> index in locals_
     bool locals_indexed_ = false;  // innermost_local_ holds every name of locals_
     std::vector<bool> vector_component_;  // per expression: a reference to one vector component
+    // Values that convert_operand produced: they live while the declaration
+    // being resolved is (an Operand points at them) and are dropped before
+    // the next one; values that an expression or a name keeps are copied
+    // into ModuleDetail::constants.
+    std::deque<ConstantValue> converted_;
 
     struct CallEdge {
+        std::uint32_t caller = 0;
         std::uint32_t callee = 0;
         Span span;
     };
-    std::vector<std::vector<CallEdge>> calls_;  // per decl: user functions it calls
+    std::vector<CallEdge> calls_;  // calls of user functions, by caller in declaration order
 
     // The function whose body is being resolved.
     std::uint32_t current_decl_ = 0;

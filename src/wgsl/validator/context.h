@@ -69,10 +69,8 @@ public:
     std::span<const std::uint32_t> reached(std::uint32_t ep) const { return range(reached_, reached_begin_, ep); }
 
     const TypeInner& inner(TypeHandle t) const { return module.types[t].inner; }
-    const ExpressionInfo& info(ExprId id) const { return detail.expressions[static_cast<std::uint32_t>(id)]; }
-    const Resolution& resolution(TemplatedIdentId id) const {
-        return detail.identifiers[static_cast<std::uint32_t>(id)];
-    }
+    ExpressionInfo info(ExprId id) const { return detail.expression(id); }
+    Resolution resolution(TemplatedIdentId id) const { return detail.resolution(id); }
     Span span(ExprId id) const { return tree.expr(id).span; }
     Span span(StmtId id) const { return tree.stmt(id).span; }
     std::string type_name(TypeHandle t) const;

@@ -152,7 +152,7 @@ private:
     }
     Behavior behavior(StmtId id) const { return (*facts_.behaviors)[id]; }
     bool is_pointer(ExprId id) const {
-        const ExpressionType& t = c_.info(id).type;
+        const ExpressionType t = c_.info(id).type;
         return t.type != kNoType && !t.is_reference() && std::holds_alternative<PointerType>(c_.inner(t.type));
     }
 
@@ -375,7 +375,7 @@ Node Analysis::pointer_value(Node cf, ExprId id) {
 
 Node Analysis::value(Node cf, ExprId id) {
     if (!is_set(id)) return cf;
-    const ExpressionInfo& info = c_.info(id);
+    const ExpressionInfo info = c_.info(id);
     if (info.stage != EvaluationStage::Runtime) return cf;
     const Expression& e = c_.tree.expr(id);
     if (info.type.is_reference() && !std::holds_alternative<CallExpr>(e.node)) return memory_value(cf, id);

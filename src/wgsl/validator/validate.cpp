@@ -152,8 +152,6 @@ std::expected<ModuleInfo, ValidationError> validate(const Module& module) {
         std::sort(used.begin(), used.end());
         used.erase(std::unique(used.begin(), used.end()), used.end());
     }
-    info.expression_types.reserve(context.detail.expressions.size());
-    for (const ExpressionInfo& e : context.detail.expressions) info.expression_types.push_back(e.type);
     return info;
 }
 
