@@ -61,9 +61,9 @@ void collect_attribute_refs(const SyntaxTree& tree, ListRange<Attribute> attribu
         for (ExprId arg : tree.list(a.args)) collect_expr_refs(tree, arg, out);
 }
 
-// The identifiers a module-scope declaration other than a function refers to.
-Refs global_refs(const SyntaxTree& tree, const GlobalDecl& decl) {
-    Refs out;
+// Appends the identifiers a module-scope declaration other than a function
+// refers to.
+void collect_global_refs(const SyntaxTree& tree, const GlobalDecl& decl, Refs& out) {
     std::visit(
         [&](const auto& n) {
             using T = std::decay_t<decltype(n)>;
@@ -87,7 +87,6 @@ Refs global_refs(const SyntaxTree& tree, const GlobalDecl& decl) {
             }
         },
         decl.node);
-    return out;
 }
 
 Ident decl_name(const GlobalDecl& decl) {
@@ -248,30 +247,38 @@ void Resolver::reserve_module_lists() {
 // chain of declarations cannot exhaust the stack.
 bool Resolver::order_globals(std::vector<std::uint32_t>& order) {
     const std::size_t n = tree_.decls.size();
-    std::vector<std::vector<std::uint32_t>> deps(n);
+    // The declarations that declaration i refers to are deps[first[i]] up
+    // to deps[first[i + 1]].
+    std::vector<std::uint32_t> deps;
+    std::vector<std::uint32_t> first(n + 1, 0);
+    Refs refs;
     for (std::uint32_t i = 0; i < n; ++i) {
+        first[i] = static_cast<std::uint32_t>(deps.size());
         if (std::holds_alternative<FunctionDecl>(tree_.decls[i].node)) continue;
-        for (const auto& ref : global_refs(tree_, tree_.decls[i])) {
+        refs.clear();
+        collect_global_refs(tree_, tree_.decls[i], refs);
+        for (const auto& ref : refs) {
             auto global = find_global(ref.first);
             if (!global || std::holds_alternative<FunctionDecl>(tree_.decls[*global].node)) continue;
-            deps[i].push_back(*global);
+            deps.push_back(*global);
         }
     }
+    first[n] = static_cast<std::uint32_t>(deps.size());
     enum : std::uint8_t { kNew, kOnStack, kDone };
     std::vector<std::uint8_t> state(n, kNew);
     std::vector<std::pair<std::uint32_t, std::size_t>> stack;
     for (std::uint32_t root = 0; root < n; ++root) {
         if (state[root] != kNew || std::holds_alternative<FunctionDecl>(tree_.decls[root].node)) continue;
-        stack.emplace_back(root, 0);
+        stack.emplace_back(root, first[root]);
         state[root] = kOnStack;
         while (!stack.empty()) {
             auto& [node, next] = stack.back();
-            if (next < deps[node].size()) {
-                const std::uint32_t dep = deps[node][next++];
+            if (next < first[node + 1]) {
+                const std::uint32_t dep = deps[next++];
                 if (state[dep] == kOnStack) return fail_cycle(stack, dep);
                 if (state[dep] == kNew) {
                     state[dep] = kOnStack;
-                    stack.emplace_back(dep, 0);
+                    stack.emplace_back(dep, first[dep]);
                 }
                 continue;
             }
