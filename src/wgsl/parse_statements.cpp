@@ -219,7 +219,7 @@ StmtId Parser::parse_switch(ListRange<Attribute> attributes, std::uint32_t start
     }
     advance();  // '}'
     s.clauses = flush(clause_scratch_, base, tree_.switch_clauses);
-    s.body_span = Span{body_start, prev_end_};
+    s.body_start = body_start;
     return add_stmt(s, Span{start, prev_end_});
 }
 

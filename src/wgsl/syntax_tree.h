@@ -271,7 +271,7 @@ struct SwitchStmt {
     ExprId selector = kNoExpr;
     ListRange<Attribute> body_attributes;  // before the '{'
     ListRange<SwitchClause> clauses;
-    Span body_span;                        // '{' through '}'
+    std::uint32_t body_start = 0;          // the '{'; the body ends where the statement does
 };
 
 // `loop attrs { statements continuing {..} }`: `body` is the CompoundStmt

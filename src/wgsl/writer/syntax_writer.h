@@ -45,7 +45,7 @@ private:
     void write_statement(StmtId id);
     void write_simple(const StatementNode& node);  // a statement that may stand in a `for` header, no ';'
     void write_if(const IfStmt& statement);
-    void write_switch(const SwitchStmt& statement);
+    void write_switch(const SwitchStmt& statement, std::uint32_t end);  // `end`: the statement's
     void write_loop(const LoopStmt& statement);
     void write_for(const ForStmt& statement);
 

@@ -43,7 +43,7 @@ void SyntaxWriter::write_statement(StmtId id) {
             } else if constexpr (std::is_same_v<T, IfStmt>) {
                 write_if(node);
             } else if constexpr (std::is_same_v<T, SwitchStmt>) {
-                write_switch(node);
+                write_switch(node, tree_.stmt(id).span.end);
             } else if constexpr (std::is_same_v<T, LoopStmt>) {
                 write_loop(node);
             } else if constexpr (std::is_same_v<T, ContinuingStmt>) {
@@ -133,7 +133,7 @@ void SyntaxWriter::write_if(const IfStmt& statement) {
     write_block(statement.else_branch);
 }
 
-void SyntaxWriter::write_switch(const SwitchStmt& statement) {
+void SyntaxWriter::write_switch(const SwitchStmt& statement, std::uint32_t end) {
     write_attributes(tree_.list(statement.attributes));
     out_.next("switch");
     out_.space();
@@ -168,7 +168,7 @@ void SyntaxWriter::write_switch(const SwitchStmt& statement) {
         write_block(clause.body);
         out_.end_line();
     }
-    out_.close_block(statement.body_span.end - 1);
+    out_.close_block(end - 1);
 }
 
 void SyntaxWriter::write_loop(const LoopStmt& statement) {
