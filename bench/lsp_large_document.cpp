@@ -30,8 +30,21 @@ std::string large_text() {
     return text;
 }
 
+// The didOpen message as a client puts it on the pipe: framed once, before
+// any timing, so that the figure is the server's time and not the time the
+// benchmark takes to serialize 60 MB of JSON.
+std::string did_open_frame(const std::string& text) {
+    const nlohmann::json message = {
+        {"jsonrpc", "2.0"},
+        {"method", "textDocument/didOpen"},
+        {"params", {{"textDocument", {{"uri", "untitled:large"}, {"languageId", "wgsl"}, {"version", 1}, {"text", text}}}}}};
+    const std::string body = message.dump();
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 void BM_DidOpen60MBToDiagnostics(benchmark::State& state) {
     static const std::string text = large_text();
+    static const std::string frame = did_open_frame(text);
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -39,8 +52,7 @@ void BM_DidOpen60MBToDiagnostics(benchmark::State& state) {
         LspProcess server(dir.path());
         server.initialize();
         state.ResumeTiming();
-        server.notify("textDocument/didOpen",
-                      {{"textDocument", {{"uri", "untitled:large"}, {"languageId", "wgsl"}, {"version", 1}, {"text", text}}}});
+        server.send_raw(frame);
         auto published = server.diagnostics_for("untitled:large", std::chrono::minutes(5));
         if (!published || !(*published)["params"]["diagnostics"].empty()) {
             state.SkipWithError(published ? (*published)["params"]["diagnostics"].dump().substr(0, 300).c_str()
