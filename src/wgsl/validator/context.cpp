@@ -63,6 +63,9 @@ Context::Context(const Module& m) : module(m), detail(*m.detail), tree(m.detail-
     call_begin_.push_back(static_cast<std::uint32_t>(calls_.size()));
     builtin_begin_.push_back(static_cast<std::uint32_t>(builtin_calls_.size()));
     global_begin_.push_back(static_cast<std::uint32_t>(globals_.size()));
+    for (const CallSite& call : calls_)
+        if (const std::int32_t callee = function_of_decl[call.callee]; callee >= 0)
+            functions[static_cast<std::size_t>(callee)].called = true;
     calls_.shrink_to_fit();
     builtin_calls_.shrink_to_fit();
     globals_.shrink_to_fit();

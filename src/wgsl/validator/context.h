@@ -42,6 +42,7 @@ struct FunctionFacts {
     std::optional<std::uint32_t> entry_point;  // index into Module::entry_points
     std::optional<ShaderStage> stage;          // set for entry points
     builtins::StageMask stages = 0;            // stages of the entry points that reach it
+    bool called = false;                       // some call site names it
 };
 
 class Context {

@@ -57,11 +57,8 @@ public:
         // Only the call checks gather what each function reads and writes,
         // and keep it only for the functions that are called.
         if (part_ == Part::Calls) {
-            stored_.assign(c.functions.size(), kPending);
-            for (std::uint32_t f = 0; f < c.functions.size(); ++f)
-                for (const CallSite& call : c.calls(f))
-                    if (const FunctionFacts* callee = c.function_for_decl(call.callee))
-                        stored_[c.index_of(*callee)] = kCalled;
+            stored_.reserve(c.functions.size());
+            for (const FunctionFacts& f : c.functions) stored_.push_back(f.called ? kCalled : kPending);
         }
     }
 

@@ -122,9 +122,7 @@ struct ModuleFacts {
 
 class Analysis {
 public:
-    // `called[f]`: whether any call site names function f.
-    Analysis(const Context& c, const ModuleFacts& facts, const std::vector<bool>& called, Scope scope)
-        : c_(c), facts_(facts), called_(called), scope_(scope) {
+    Analysis(const Context& c, const ModuleFacts& facts, Scope scope) : c_(c), facts_(facts), scope_(scope) {
         summaries_.functions.resize(c.functions.size());
     }
 
@@ -132,7 +130,7 @@ public:
     // are analysed. Errors come only from requirements, and tags are read
     // only by callers: a function that nothing calls and that asks nothing
     // needs no analysis.
-    bool needed(std::uint32_t f) const { return called_[f] || may_require(f); }
+    bool needed(std::uint32_t f) const { return c_.functions[f].called || may_require(f); }
     // Analyses function `f`, after every function it calls; its tags are
     // then recorded for its callers.
     std::optional<ValidationError> run(std::uint32_t f);
@@ -215,7 +213,6 @@ private:
 
     const Context& c_;
     const ModuleFacts& facts_;
-    const std::vector<bool>& called_;
     Scope scope_;
     const FunctionFacts* fn_ = nullptr;
     Summaries summaries_;
@@ -873,7 +870,7 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
 
     // Only call sites read a function's tags: one that nothing calls needs
     // none, only the check of its own requirements.
-    const bool keep = called_[f];
+    const bool keep = c_.functions[f].called;
     FunctionTags tags;
     param_tags_.assign(params.size(), ParamTags{});
     shared_.assign(own_triggers_.size(), kNoTrigger);
@@ -963,15 +960,14 @@ public:
     explicit UniformityChecks(const Context& c)
         : c_(c),
           behaviors_(c),
-          called_(called_functions(c)),
-          workgroup_(c, facts_, called_, Scope::Workgroup),
+          workgroup_(c, facts_, Scope::Workgroup),
           state_(c.functions.size(), 0) {
         facts_.behaviors = &behaviors_;
         for (std::uint32_t d = 0; d < c.tree.decls.size(); ++d)
             if (const auto* s = std::get_if<StructDecl>(&c.tree.decls[d].node))
                 if (c.detail.declarations[d].list == ModuleListKind::Type)
                     facts_.structs[c.detail.declarations[d].index] = s;
-        if (calls_subgroup_operations(c)) subgroup_.emplace(c, facts_, called_, Scope::Subgroup);
+        if (calls_subgroup_operations(c)) subgroup_.emplace(c, facts_, Scope::Subgroup);
     }
 
     std::optional<ValidationError> declaration(std::uint32_t d) override {
@@ -1013,18 +1009,9 @@ public:
     }
 
 private:
-    static std::vector<bool> called_functions(const Context& c) {
-        std::vector<bool> called(c.functions.size(), false);
-        for (std::uint32_t f = 0; f < c.functions.size(); ++f)
-            for (const CallSite& call : c.calls(f))
-                if (const FunctionFacts* callee = c.function_for_decl(call.callee)) called[c.index_of(*callee)] = true;
-        return called;
-    }
-
     const Context& c_;
     StatementBehaviors behaviors_;
     ModuleFacts facts_;
-    const std::vector<bool> called_;
     Analysis workgroup_;
     std::optional<Analysis> subgroup_;  // only when some function calls a subgroup or quad operation
     std::vector<std::uint8_t> state_;  // per function: analysed or on the stack
