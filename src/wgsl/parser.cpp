@@ -142,8 +142,12 @@ std::expected<SyntaxTree, ParseError> parse_syntax(std::shared_ptr<const std::st
     SyntaxTree tree;
     tree.source = std::move(source);
     tree.comments = std::move(lexed->comments);
-    detail::Parser parser(tree, std::move(lexed->tokens), options);
-    if (!parser.parse_translation_unit()) return std::unexpected(parser.take_error());
+    {
+        // The tokens go with the parser, before the arenas are fitted: the
+        // copies that fitting makes then reuse the tokens' memory.
+        detail::Parser parser(tree, std::move(lexed->tokens), options);
+        if (!parser.parse_translation_unit()) return std::unexpected(parser.take_error());
+    }
     detail::fit_arenas(tree);
     return tree;
 }
