@@ -110,11 +110,16 @@ std::expected<preprocess::PreprocessOutput, preprocess::PreprocessError> preproc
 }
 
 CompileResult compile_wgsl(std::shared_ptr<const std::string> shared_text, const SourceMap& map) {
+    const std::size_t length = shared_text->size();
+    return compile_wgsl(std::move(shared_text), length, map);
+}
+
+CompileResult compile_wgsl(std::shared_ptr<const std::string> shared_text, std::size_t length, const SourceMap& map) {
     CompileResult result;
     // Shared, not moved: the diagnostics below quote the text when the
     // parse fails and no module holds it.
-    const std::string_view text = *shared_text;
-    auto parsed = wgsl::parse(shared_text, wgsl::ParseOptions{.parse_doc_comments = true});
+    const std::string_view text = std::string_view(*shared_text).substr(0, length);
+    auto parsed = wgsl::parse(shared_text, text.size(), wgsl::ParseOptions{.parse_doc_comments = true});
     if (!parsed) {
         result.diagnostics.push_back(parse_error_diagnostic(parsed.error(), text, map));
         return result;
@@ -162,6 +167,12 @@ Diagnostic preprocess_error_diagnostic(const preprocess::PreprocessError& error)
 
 namespace {
 
+// True when `output` is `text`, or `text` without its final "\n".
+bool is_prefix_or_all_but_break(std::string_view output, std::string_view text) {
+    if (text.size() != output.size() && !(text.size() == output.size() + 1 && text.back() == '\n')) return false;
+    return text.compare(0, output.size(), output) == 0;
+}
+
 // True when `output` is `text` line for line (the output joins its lines
 // with "\n"; `text` may end its lines with "\r\n" and end with a break).
 bool same_lines(std::string_view output, std::string_view text) {
@@ -198,7 +209,7 @@ const std::filesystem::path& error_path(const preprocess::PreprocessError& error
 
 }  // namespace
 
-DocumentCompilation compile_document(const Workspace& workspace, std::string_view uri, std::string_view text,
+DocumentCompilation compile_document(const Workspace& workspace, std::string_view uri, const DocumentText& text,
                                      const DocumentAnalysis* previous) {
     DocumentCompilation result;
     auto output = preprocess_document(workspace, uri, text);
@@ -212,16 +223,33 @@ DocumentCompilation compile_document(const Workspace& workspace, std::string_vie
         return result;
     }
     result.analysis.preprocessed_as_written = same_lines(output->text, text);
-    // The module keeps the preprocessed text; nothing else needs a copy.
-    auto preprocessed = std::make_shared<const std::string>(std::move(output->text));
-    CompileResult compiled = compile_wgsl(std::move(preprocessed), source_map_of(*output));
+    // The module keeps the preprocessed text. When that is the document's
+    // own text (all of it, or all but its final line break), the module
+    // shares the document's string instead of keeping a second copy.
+    const std::size_t length = output->text.size();
+    std::shared_ptr<const std::string> preprocessed;
+    if (is_prefix_or_all_but_break(output->text, text.str())) {
+        preprocessed = text.shared();
+        std::string().swap(output->text);  // frees it (assigning an empty string keeps the room)
+    } else {
+        preprocessed = std::make_shared<const std::string>(std::move(output->text));
+    }
+    // The origins are kept as runs from here on; the list of one per line
+    // is let go before the text is parsed.
+    LineOrigins origins(output->line_origins);
+    std::vector<preprocess::LineOrigin>().swap(output->line_origins);
+    const SourceMap map{.files = output->files,
+                        .line_origins = origins.view(),
+                        .root_includes = output->root_includes,
+                        .expanded_lines = output->expanded_lines};
+    CompileResult compiled = compile_wgsl(std::move(preprocessed), length, map);
     result.diagnostics.reserve(compiled.diagnostics.size());
     for (const CompileDiagnostic& diagnostic : compiled.diagnostics) {
         result.diagnostics.push_back(to_lsp_diagnostic(diagnostic));
     }
     result.analysis.watched_files = output->files;
     result.analysis.files = std::move(output->files);
-    result.analysis.line_origins = std::move(output->line_origins);
+    result.analysis.line_origins = std::move(origins);
     result.analysis.root_includes = std::move(output->root_includes);
     result.analysis.expanded_lines = std::move(output->expanded_lines);
     result.analysis.module = std::move(compiled.module);

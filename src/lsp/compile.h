@@ -72,12 +72,15 @@ struct DocumentCompilation {
 // Preprocesses, parses and validates `text` as the document `uri`.
 // `previous` is the document's last analysis, if any: a failed run keeps
 // watching the files it watched.
-DocumentCompilation compile_document(const Workspace& workspace, std::string_view uri, std::string_view text,
+DocumentCompilation compile_document(const Workspace& workspace, std::string_view uri, const DocumentText& text,
                                      const DocumentAnalysis* previous = nullptr);
 
 // Parses and validates `text`; never fails. An error yields one diagnostic
 // whose line is mapped through `map`. The module shares the text.
 CompileResult compile_wgsl(std::shared_ptr<const std::string> text, const SourceMap& map);
+
+// As above, for the first `length` bytes of the shared text.
+CompileResult compile_wgsl(std::shared_ptr<const std::string> text, std::size_t length, const SourceMap& map);
 
 struct ReportLocation {
     std::optional<std::uint32_t> line;

@@ -33,7 +33,7 @@ std::optional<MemberAccess> member_access_at(const DocumentAnalysis& analysis, s
     const wgsl::ModuleDetail& detail = *module.detail;
     const wgsl::SyntaxTree& tree = detail.tree;
     if (!tree.source) return std::nullopt;
-    const OutputLines lines(*tree.source);
+    const OutputLines lines(tree.source_text());
     const auto offset = output_offset(analysis.source_map(), lines, line, column);
     if (!offset) return std::nullopt;
 

@@ -135,7 +135,7 @@ std::optional<Location> typed_member_definition(const Workspace& workspace, std:
     const auto span = member_declaration(module, *access);
     if (!span) return std::nullopt;
     const SourceMap map = analysis->second.source_map();
-    const auto place = source_place(map, OutputLines(*module.detail->tree.source), span->start);
+    const auto place = source_place(map, OutputLines(module.detail->tree.source_text()), span->start);
     if (!place || place->file >= map.files.size()) return std::nullopt;
 
     const std::string target =

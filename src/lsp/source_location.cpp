@@ -68,7 +68,7 @@ MappedLine map_source_line(std::uint32_t line, const SourceMap& map) {
     MappedLine mapped;
     mapped.line = line;
     if (line < 1 || line - 1 >= map.line_origins.size()) return mapped;
-    const preprocess::LineOrigin& origin = map.line_origins[line - 1];
+    const preprocess::LineOrigin origin = map.line_origins[line - 1];
     if (origin.file >= map.files.size()) return mapped;
     mapped.line = origin.line;
     mapped.file = path_text(map.files[origin.file]);

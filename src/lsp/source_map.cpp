@@ -13,13 +13,6 @@ std::optional<std::uint32_t> SourceMap::root_include_line(std::uint32_t index) c
     return include.line;
 }
 
-SourceMap source_map_of(const preprocess::PreprocessOutput& output) {
-    return SourceMap{.files = output.files,
-                     .line_origins = output.line_origins,
-                     .root_includes = output.root_includes,
-                     .expanded_lines = output.expanded_lines};
-}
-
 bool SourceMap::expanded(std::uint32_t index) const { return std::ranges::binary_search(expanded_lines, index); }
 
 OutputLines::OutputLines(std::string_view text) {
@@ -37,7 +30,7 @@ std::uint32_t OutputLines::line_of(std::uint32_t offset) const {
 std::optional<SourcePlace> source_place(const SourceMap& map, const OutputLines& lines, std::uint32_t offset) {
     const std::uint32_t index = lines.line_of(offset);
     if (index >= map.line_origins.size()) return std::nullopt;
-    const preprocess::LineOrigin& origin = map.line_origins[index];
+    const preprocess::LineOrigin origin = map.line_origins[index];
     if (origin.line == 0) return std::nullopt;
     SourcePlace place{.file = origin.file, .line = origin.line - 1, .column = std::nullopt, .in_document = false};
     if (!map.expanded(index)) place.column = offset - lines.start_of(index);
@@ -49,9 +42,12 @@ std::optional<std::uint32_t> output_offset(const SourceMap& map, const OutputLin
                                            std::uint32_t character) {
     std::optional<std::uint32_t> found;
     const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(map.line_origins.size(), lines.count()));
-    for (std::uint32_t index = 0; index < count; ++index) {
-        const preprocess::LineOrigin& origin = map.line_origins[index];
-        if (origin.file != 0 || origin.line != line + 1 || map.root_include_line(index)) continue;
+    const std::uint32_t wanted = line + 1;
+    for (const LineOriginRun& run : map.line_origins.runs()) {
+        if (run.origin.file != 0 || run.origin.line == 0) continue;
+        if (wanted < run.origin.line || wanted - run.origin.line >= run.count) continue;
+        const std::uint32_t index = run.first + (wanted - run.origin.line);
+        if (index >= count || map.root_include_line(index)) continue;
         if (found || map.expanded(index)) return std::nullopt;
         found = index;
     }

@@ -12,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "lsp/line_origins.h"
 #include "preprocess/preprocess.h"
 
 namespace trovik::lsp {
 
 struct SourceMap {
     std::span<const std::filesystem::path> files;             // indexed by file index; 0 is the document
-    std::span<const preprocess::LineOrigin> line_origins;     // one per preprocessed line
+    LineOriginView line_origins;                              // of every preprocessed line
     std::span<const preprocess::RootInclude> root_includes;   // the document's own #include lines
     std::span<const std::uint32_t> expanded_lines;            // ascending, 0-based
 
@@ -30,9 +31,6 @@ struct SourceMap {
     // that its columns do not match its source line.
     bool expanded(std::uint32_t index) const;
 };
-
-// The view of a run's output.
-SourceMap source_map_of(const preprocess::PreprocessOutput& output);
 
 // The start offset of every line of a preprocessed text ("\n" ends a line).
 class OutputLines {

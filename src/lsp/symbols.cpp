@@ -158,7 +158,7 @@ public:
     SymbolPlacer(const DocumentAnalysis& analysis, std::string_view text)
         : words_(text), map_(analysis.source_map()) {
         if (analysis.module && analysis.module->detail && analysis.module->detail->tree.source) {
-            lines_.emplace(*analysis.module->detail->tree.source);
+            lines_.emplace(analysis.module->detail->tree.source_text());
         }
     }
 

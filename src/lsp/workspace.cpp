@@ -39,7 +39,7 @@ namespace {
 
 // Runs the pipeline on `text`, the document's stored text, and keeps the
 // analysis and the file that the document stands for.
-std::vector<Diagnostic> analyse(Workspace& workspace, std::string_view uri, const std::string& text) {
+std::vector<Diagnostic> analyse(Workspace& workspace, std::string_view uri, const DocumentText& text) {
     if (std::optional<std::filesystem::path> file = existing_document_file(uri)) {
         workspace.document_files.insert_or_assign(std::string(uri), std::move(*file));
     } else if (const auto found = workspace.document_files.find(uri); found != workspace.document_files.end()) {

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lsp/document_text.h"
+#include "lsp/line_origins.h"
 #include "lsp/position_encoding.h"
 #include "lsp/protocol/diagnostic.h"
 #include "lsp/source_map.h"
@@ -44,7 +46,7 @@ struct DocumentAnalysis {
     // The run's line bookkeeping (empty when preprocessing failed): one
     // origin per preprocessed line, the document's own #include lines and
     // the lines that macro expansion changed.
-    std::vector<preprocess::LineOrigin> line_origins;
+    LineOrigins line_origins;
     std::vector<preprocess::RootInclude> root_includes;
     std::vector<std::uint32_t> expanded_lines;
     // Present when the preprocessed text parsed (also when it then failed to
@@ -63,7 +65,7 @@ struct DocumentAnalysis {
     // The view of the run's files and line bookkeeping.
     SourceMap source_map() const {
         return SourceMap{.files = files,
-                         .line_origins = line_origins,
+                         .line_origins = line_origins.view(),
                          .root_includes = root_includes,
                          .expanded_lines = expanded_lines};
     }
@@ -77,7 +79,7 @@ struct Workspace {
     std::filesystem::path root;             // holds "trovik.json"; base of relative package paths
     preprocess::PackageMap packages;        // package name -> root folder
     preprocess::DefineMap defines;          // defines of the active configuration
-    UriMap<std::string> documents;          // URI -> current full text
+    UriMap<DocumentText> documents;         // URI -> current full text
     UriMap<DocumentAnalysis> analyses;      // URI -> analysis of the last update
     preprocess::ConfigurationList configurations;  // as read from the file, in its order
     // How the client counts columns; the message loop sets it from the

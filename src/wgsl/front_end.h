@@ -25,6 +25,10 @@ std::expected<Module, ParseError> parse(std::string_view source, const ParseOpti
 // As above, for a text that the module then shares instead of copying.
 std::expected<Module, ParseError> parse(std::shared_ptr<const std::string> source, const ParseOptions& options = {});
 
+// As above, for the first `length` bytes of the shared text.
+std::expected<Module, ParseError> parse(std::shared_ptr<const std::string> source, std::size_t length,
+                                        const ParseOptions& options = {});
+
 struct ValidationError {
     std::string message;       // the error's own message
     std::vector<Label> spans;  // labelled spans, the offending construct first

@@ -16,4 +16,11 @@ std::expected<Module, ParseError> parse(std::shared_ptr<const std::string> sourc
     return resolve(std::move(*tree));
 }
 
+std::expected<Module, ParseError> parse(std::shared_ptr<const std::string> source, std::size_t length,
+                                        const ParseOptions& options) {
+    auto tree = parse_syntax(std::move(source), length, options);
+    if (!tree) return std::unexpected(std::move(tree.error()));
+    return resolve(std::move(*tree));
+}
+
 }  // namespace trovik::wgsl

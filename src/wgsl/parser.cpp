@@ -137,10 +137,18 @@ std::expected<SyntaxTree, ParseError> parse_syntax(std::string_view source, cons
 
 std::expected<SyntaxTree, ParseError> parse_syntax(std::shared_ptr<const std::string> source,
                                                    const ParseOptions& options) {
-    auto lexed = lex(*source, options);
+    const std::size_t length = source->size();
+    return parse_syntax(std::move(source), length, options);
+}
+
+std::expected<SyntaxTree, ParseError> parse_syntax(std::shared_ptr<const std::string> source, std::size_t length,
+                                                   const ParseOptions& options) {
+    length = std::min(length, source->size());
+    auto lexed = lex(std::string_view(*source).substr(0, length), options);
     if (!lexed) return std::unexpected(std::move(lexed.error()));
     SyntaxTree tree;
     tree.source = std::move(source);
+    tree.source_size = length;
     tree.comments = std::move(lexed->comments);
     {
         // The tokens go with the parser, before the arenas are fitted: the

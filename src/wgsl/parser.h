@@ -26,4 +26,9 @@ std::expected<SyntaxTree, ParseError> parse_syntax(std::string_view source, cons
 std::expected<SyntaxTree, ParseError> parse_syntax(std::shared_ptr<const std::string> source,
                                                    const ParseOptions& options = {});
 
+// Parses the first `length` bytes of the text that `source` holds, sharing
+// it: the tree's text is exactly that prefix.
+std::expected<SyntaxTree, ParseError> parse_syntax(std::shared_ptr<const std::string> source, std::size_t length,
+                                                   const ParseOptions& options = {});
+
 }  // namespace trovik::wgsl

@@ -430,7 +430,10 @@ struct GlobalDecl {
 // The tree
 
 struct SyntaxTree {
-    std::shared_ptr<const std::string> source;  // the parsed text; spans index it
+    // Holds the parsed text: its first `source_size` bytes (the whole string
+    // unless the tree was parsed from a prefix of it). Spans index it.
+    std::shared_ptr<const std::string> source;
+    std::size_t source_size = 0;
 
     std::vector<Directive> directives;  // in source order
     std::vector<GlobalDecl> decls;      // in source order (lone ';' are not kept)
@@ -451,6 +454,10 @@ struct SyntaxTree {
     std::vector<SwitchClause> switch_clauses;
     std::vector<CaseSelector> case_selectors;
 
+    // The parsed text itself.
+    std::string_view source_text() const {
+        return source ? std::string_view(*source).substr(0, source_size) : std::string_view();
+    }
     std::string_view text(Span span) const {
         return std::string_view(*source).substr(span.start, span.end - span.start);
     }

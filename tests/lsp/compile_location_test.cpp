@@ -70,8 +70,9 @@ TEST(SpanLocation, FirstSpanThatIsNotZeroZero) {
 
 TEST(MapSourceLine, MapsCoveredLinesOnly) {
     const std::vector<std::filesystem::path> files = {"/w/main.wgsl", "/w/inc.wgsl"};
-    const std::vector<LineOrigin> origins = {{0, 1}, {1, 14}, {7, 3}};
-    const SourceMap map{.files = files, .line_origins = origins, .root_includes = {}, .expanded_lines = {}};
+    const std::vector<LineOrigin> origin_list = {{0, 1}, {1, 14}, {7, 3}};
+    const LineOrigins origins(origin_list);
+    const SourceMap map{.files = files, .line_origins = origins.view(), .root_includes = {}, .expanded_lines = {}};
 
     MappedLine mapped = map_source_line(2, map);
     EXPECT_EQ(mapped.line, 14u);

@@ -70,7 +70,7 @@ TEST_F(FeaturesPipelineTest, HoverShowsDeclarationsOfBothFiles) {
 }
 
 TEST_F(FeaturesPipelineTest, CompletionOffersIncludedSymbols) {
-    workspace_.documents[uri_] += "hel";
+    workspace_.documents[uri_] = workspace_.documents[uri_].str() + "hel";
     const auto items = completions(workspace_, uri_, 7, 3);
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items[0].label, "helper");

@@ -8,6 +8,7 @@
 #include "lsp/compile.h"
 #include "lsp/logger/logger.h"
 #include "lsp/workspace.h"
+#include "wgsl/module_detail.h"
 #include "temp_dir.h"
 
 namespace trovik::lsp {
@@ -128,6 +129,45 @@ TEST(WorkspaceDocuments, CloseForgetsTheDocumentAndIgnoresUnknownUris) {
     close_document(workspace, "untitled:a");
     EXPECT_TRUE(workspace.documents.empty());
     EXPECT_TRUE(workspace.analyses.empty());
+}
+
+// A document that preprocessing leaves as it is is held once: the module
+// parses the document's own string, and its text is exactly the
+// preprocessed text (no final line break), so that what is reported at the
+// end of the text stays where it was.
+TEST(WorkspaceDocuments, ModuleSharesTheDocumentTextWhenPreprocessingKeepsIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool shared;
+        std::string_view module_text;
+    };
+    const Case cases[] = {
+        {"ends with a line break", "fn f() {}\n", true, "fn f() {}"},
+        {"no final line break", "fn f() {}", true, "fn f() {}"},
+        {"two final line breaks", "fn f() {}\n\n", true, "fn f() {}\n"},
+        {"a directive", "#define N 1\nfn f() {}\n", false, "fn f() {}"},
+        {"CRLF line breaks", "fn f() {\r\n}\r\n", false, "fn f() {\n}"},
+    };
+    for (const Case& c : cases) {
+        Workspace workspace("");
+        update_document(workspace, "untitled:a", c.text);
+        const DocumentAnalysis& analysis = workspace.analyses.at("untitled:a");
+        ASSERT_TRUE(analysis.module && analysis.module->detail) << c.name;
+        const wgsl::SyntaxTree& tree = analysis.module->detail->tree;
+        EXPECT_EQ(tree.source == workspace.documents.at("untitled:a").shared(), c.shared) << c.name;
+        EXPECT_EQ(tree.source_text(), c.module_text) << c.name;
+    }
+}
+
+TEST(WorkspaceDocuments, AnErrorAtTheEndOfASharedTextStaysOnItsLine) {
+    Workspace workspace("");
+    const std::vector<Diagnostic> shared = update_document(workspace, "untitled:a", "fn f() {\n");
+    const std::vector<Diagnostic> copied = update_document(workspace, "untitled:a", "fn f() {\r\n");
+    ASSERT_EQ(shared.size(), 1u);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(shared[0].range.start.line, 0u);
+    EXPECT_EQ(shared[0].message, copied[0].message);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ std::string_view trim_end(std::string_view text) {
 
 }  // namespace
 
-LayoutPrinter::LayoutPrinter(const SyntaxTree& tree) : tree_(tree), source_(*tree.source) {
+LayoutPrinter::LayoutPrinter(const SyntaxTree& tree) : tree_(tree), source_(tree.source_text()) {
     out_.reserve(source_.size() + source_.size() / 4);
 }
 
