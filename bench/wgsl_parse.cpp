@@ -50,9 +50,10 @@ std::string concatenated_corpus(int copies) {
     return out;
 }
 
+// What a list fills: room reserved past it is never touched.
 template <class T>
 std::size_t bytes_of(const std::vector<T>& v) {
-    return v.capacity() * sizeof(T);
+    return v.size() * sizeof(T);
 }
 
 std::size_t tree_bytes(const trovik::wgsl::SyntaxTree& t) {

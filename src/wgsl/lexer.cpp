@@ -1,5 +1,6 @@
 #include "wgsl/lexer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -7,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "wgsl/keywords.h"
-#include "wgsl/template_lists.h"
 #include "wgsl/unicode_xid.h"
 #include "wgsl/utf8.h"
 
@@ -48,442 +48,463 @@ ParseError make_error(std::string message, std::uint32_t start, std::uint32_t en
     return e;
 }
 
-class Lexer {
-public:
-    Lexer(std::string_view src, const ParseOptions& options) : src_(src), options_(options) {}
+}  // namespace
 
-    std::expected<LexedSource, ParseError> run() {
-        // Room for a token per two bytes is reserved, not filled: only the
-        // pages that tokens are written to are touched, which for a large
-        // text is the cost that counts. Dense code has about one token per
-        // three bytes; reserving less would make the vector grow, which
-        // touches the old and the new block both.
-        out_.tokens.reserve(src_.size() / 2 + 64);
-        const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
-        const char* data = src_.data();
-        while (pos_ < n) {
-            std::uint32_t p = pos_;
-            while (p < n && is_ascii_space(data[p])) ++p;
-            pos_ = p;
-            if (p == n) break;
-            if (!step()) return std::unexpected(std::move(error_));
-        }
-        out_.tokens.push_back(Token{TokenKind::EndOfFile, 0, n, n});
-        return std::move(out_);
+Lexer::Lexer(std::string_view source, const ParseOptions& options, std::vector<Comment>& comments)
+    : src_(source), options_(options), comments_(comments) {
+    tokens_.reserve(2 * kStretch + 64);
+    if (source.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        error_ = make_error("source is too large (4 GiB or more)", 0, 0, "source too large");
+        failed_ = true;
+        finish();
     }
+}
 
-private:
-    char at(std::uint32_t i) const { return i < src_.size() ? src_[i] : '\0'; }
+void Lexer::drop_front(std::size_t count) {
+    if (count == 0) return;
+    if (count == tokens_.size()) last_dropped_ = tokens_.back();
+    tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(count));
+    base_ += count;
+    settled_ -= count;
+}
 
-    bool fail(std::string message, std::uint32_t start, std::uint32_t end, std::string label) {
-        error_ = make_error(std::move(message), start, end, std::move(label));
-        return false;
+bool Lexer::refill(std::size_t drop, std::size_t need) {
+    drop_front(drop);
+    while (!done_ && settled_ < need) {
+        lex_until(std::max(need, tokens_.size() + kStretch));
+        update_settled();
     }
+    return !failed_;
+}
 
-    // Decodes the non-ASCII character at `i`; reports invalid UTF-8.
-    bool decode(std::uint32_t i, DecodedChar& out) {
-        out = decode_utf8(src_, i);
-        if (out.length == 0) return fail("invalid UTF-8 in source", i, i + 1, "not valid UTF-8");
-        return true;
+void Lexer::drain() {
+    while (!done_) {
+        drop_front(settled_);
+        lex_until(tokens_.size() + kStretch);
+        update_settled();
     }
+}
 
-    void push(TokenKind kind, std::uint32_t start, std::uint32_t end, std::uint8_t flags = 0) {
-        out_.tokens.push_back(Token{kind, flags, start, end});
-        ++count_;
-    }
+void Lexer::update_settled() {
+    // Only a '<' still waiting for its '>' can change; the tokens before
+    // the oldest such one are final.
+    settled_ = done_ || !templates_.waiting() ? tokens_.size() : templates_.oldest_waiting() - base_;
+}
 
-    // Lexes one token, comment or run of blankspace.
-    bool step() {
-        const char c = src_[pos_];
-        const std::uint32_t start = pos_;
-        switch (c) {
-        case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-            ++pos_;
-            return true;
-        case '\0':
-            return fail("null character in source", start, start + 1, "null character");
-        case '/':
-            if (at(pos_ + 1) == '/') return line_comment();
-            if (at(pos_ + 1) == '*') return block_comment();
-            if (at(pos_ + 1) == '=') return assign_op(TokenKind::SlashEqual);
-            return punct(TokenKind::Slash, 1);
-        case '&':
-            if (at(pos_ + 1) == '&') {
-                templates_.logical_operator();
-                return punct(TokenKind::AndAnd, 2);
-            }
-            if (at(pos_ + 1) == '=') return assign_op(TokenKind::AndEqual);
-            return punct(TokenKind::And, 1);
-        case '|':
-            if (at(pos_ + 1) == '|') {
-                templates_.logical_operator();
-                return punct(TokenKind::OrOr, 2);
-            }
-            if (at(pos_ + 1) == '=') return assign_op(TokenKind::OrEqual);
-            return punct(TokenKind::Or, 1);
-        case '^':
-            if (at(pos_ + 1) == '=') return assign_op(TokenKind::XorEqual);
-            return punct(TokenKind::Xor, 1);
-        case '+':
-            if (at(pos_ + 1) == '+') return punct(TokenKind::PlusPlus, 2);
-            if (at(pos_ + 1) == '=') return assign_op(TokenKind::PlusEqual);
-            return punct(TokenKind::Plus, 1);
-        case '-':
-            if (at(pos_ + 1) == '-') return punct(TokenKind::MinusMinus, 2);
-            if (at(pos_ + 1) == '=') return assign_op(TokenKind::MinusEqual);
-            // In `->` the '>' may still close a template list.
-            if (at(pos_ + 1) == '>' && !templates_.would_close()) return punct(TokenKind::Arrow, 2);
-            return punct(TokenKind::Minus, 1);
-        case '*':
-            if (at(pos_ + 1) == '=') return assign_op(TokenKind::StarEqual);
-            return punct(TokenKind::Star, 1);
-        case '%':
-            if (at(pos_ + 1) == '=') return assign_op(TokenKind::PercentEqual);
-            return punct(TokenKind::Percent, 1);
-        case '<': return less_than();
-        case '>': return greater_than();
-        case '=':
-            if (at(pos_ + 1) == '=') return punct(TokenKind::EqualEqual, 2);
-            return assign_op(TokenKind::Equal, 1);
-        case '!':
-            if (at(pos_ + 1) == '=') return punct(TokenKind::NotEqual, 2);
-            return punct(TokenKind::Bang, 1);
-        case '@': return punct(TokenKind::At, 1);
-        case '[':
-            templates_.open_bracket();
-            return punct(TokenKind::BracketLeft, 1);
-        case '(':
-            templates_.open_bracket();
-            return punct(TokenKind::ParenLeft, 1);
-        case ']':
-            templates_.close_bracket();
-            return punct(TokenKind::BracketRight, 1);
-        case ')':
-            templates_.close_bracket();
-            return punct(TokenKind::ParenRight, 1);
-        case '{':
-            templates_.clear();
-            return punct(TokenKind::BraceLeft, 1);
-        case ':':
-            templates_.clear();
-            return punct(TokenKind::Colon, 1);
-        case ';':
-            templates_.clear();
-            return punct(TokenKind::Semicolon, 1);
-        case '}': return punct(TokenKind::BraceRight, 1);
-        case ',': return punct(TokenKind::Comma, 1);
-        case '~': return punct(TokenKind::Tilde, 1);
-        case '.':
-            if (is_digit(at(pos_ + 1))) return number();
-            return punct(TokenKind::Period, 1);
-        default:
+void Lexer::lex_until(std::size_t size) {
+    const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
+    const char* data = src_.data();
+    while (tokens_.size() < size) {
+        std::uint32_t p = pos_;
+        while (p < n && is_ascii_space(data[p])) ++p;
+        pos_ = p;
+        if (p == n) break;
+        if (!step()) {
+            failed_ = true;
             break;
         }
-        if (is_digit(c)) return number();
-        if (is_ascii_ident_start(c)) return word();
+    }
+    if (pos_ == n || failed_) finish();
+}
+
+// The end of the text, or an error: the window ends here.
+void Lexer::finish() {
+    const Token& last = tokens_.empty() ? last_dropped_ : tokens_.back();
+    last_token_end_ = last.kind == TokenKind::EndOfFile ? 0 : last.end;
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(src_.size(), std::numeric_limits<std::uint32_t>::max()));
+    tokens_.push_back(Token{TokenKind::EndOfFile, 0, n, n});
+    done_ = true;
+    settled_ = tokens_.size();
+}
+
+bool Lexer::fail(std::string message, std::uint32_t start, std::uint32_t end, std::string label) {
+    error_ = make_error(std::move(message), start, end, std::move(label));
+    return false;
+}
+
+// Decodes the non-ASCII character at `i`; reports invalid UTF-8.
+bool Lexer::decode(std::uint32_t i, DecodedChar& out) {
+    out = decode_utf8(src_, i);
+    if (out.length == 0) return fail("invalid UTF-8 in source", i, i + 1, "not valid UTF-8");
+    return true;
+}
+
+// Lexes one token, comment or run of blankspace.
+bool Lexer::step() {
+    const char c = src_[pos_];
+    const std::uint32_t start = pos_;
+    switch (c) {
+    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+        ++pos_;
+        return true;
+    case '\0':
+        return fail("null character in source", start, start + 1, "null character");
+    case '/':
+        if (at(pos_ + 1) == '/') return line_comment();
+        if (at(pos_ + 1) == '*') return block_comment();
+        if (at(pos_ + 1) == '=') return assign_op(TokenKind::SlashEqual);
+        return punct(TokenKind::Slash, 1);
+    case '&':
+        if (at(pos_ + 1) == '&') {
+            templates_.logical_operator();
+            return punct(TokenKind::AndAnd, 2);
+        }
+        if (at(pos_ + 1) == '=') return assign_op(TokenKind::AndEqual);
+        return punct(TokenKind::And, 1);
+    case '|':
+        if (at(pos_ + 1) == '|') {
+            templates_.logical_operator();
+            return punct(TokenKind::OrOr, 2);
+        }
+        if (at(pos_ + 1) == '=') return assign_op(TokenKind::OrEqual);
+        return punct(TokenKind::Or, 1);
+    case '^':
+        if (at(pos_ + 1) == '=') return assign_op(TokenKind::XorEqual);
+        return punct(TokenKind::Xor, 1);
+    case '+':
+        if (at(pos_ + 1) == '+') return punct(TokenKind::PlusPlus, 2);
+        if (at(pos_ + 1) == '=') return assign_op(TokenKind::PlusEqual);
+        return punct(TokenKind::Plus, 1);
+    case '-':
+        if (at(pos_ + 1) == '-') return punct(TokenKind::MinusMinus, 2);
+        if (at(pos_ + 1) == '=') return assign_op(TokenKind::MinusEqual);
+        // In `->` the '>' may still close a template list.
+        if (at(pos_ + 1) == '>' && !templates_.would_close()) return punct(TokenKind::Arrow, 2);
+        return punct(TokenKind::Minus, 1);
+    case '*':
+        if (at(pos_ + 1) == '=') return assign_op(TokenKind::StarEqual);
+        return punct(TokenKind::Star, 1);
+    case '%':
+        if (at(pos_ + 1) == '=') return assign_op(TokenKind::PercentEqual);
+        return punct(TokenKind::Percent, 1);
+    case '<': return less_than();
+    case '>': return greater_than();
+    case '=':
+        if (at(pos_ + 1) == '=') return punct(TokenKind::EqualEqual, 2);
+        return assign_op(TokenKind::Equal, 1);
+    case '!':
+        if (at(pos_ + 1) == '=') return punct(TokenKind::NotEqual, 2);
+        return punct(TokenKind::Bang, 1);
+    case '@': return punct(TokenKind::At, 1);
+    case '[':
+        templates_.open_bracket();
+        return punct(TokenKind::BracketLeft, 1);
+    case '(':
+        templates_.open_bracket();
+        return punct(TokenKind::ParenLeft, 1);
+    case ']':
+        templates_.close_bracket();
+        return punct(TokenKind::BracketRight, 1);
+    case ')':
+        templates_.close_bracket();
+        return punct(TokenKind::ParenRight, 1);
+    case '{':
+        templates_.clear();
+        return punct(TokenKind::BraceLeft, 1);
+    case ':':
+        templates_.clear();
+        return punct(TokenKind::Colon, 1);
+    case ';':
+        templates_.clear();
+        return punct(TokenKind::Semicolon, 1);
+    case '}': return punct(TokenKind::BraceRight, 1);
+    case ',': return punct(TokenKind::Comma, 1);
+    case '~': return punct(TokenKind::Tilde, 1);
+    case '.':
+        if (is_digit(at(pos_ + 1))) return number();
+        return punct(TokenKind::Period, 1);
+    default:
+        break;
+    }
+    if (is_digit(c)) return number();
+    if (is_ascii_ident_start(c)) return word();
+    if (static_cast<unsigned char>(c) >= 0x80) {
+        DecodedChar d;
+        if (!decode(pos_, d)) return false;
+        if (is_unicode_blankspace(d.code_point)) {
+            pos_ += d.length;
+            return true;
+        }
+        if (is_xid_start(d.code_point)) return word();
+        return fail(fmt::format("unexpected character U+{:04X}", static_cast<std::uint32_t>(d.code_point)),
+                    start, start + d.length, "no token starts with this character");
+    }
+    return fail(fmt::format("unexpected character '{}'", c), start, start + 1,
+                "no token starts with this character");
+}
+
+// '=' and the compound assignments: no template list spans them.
+bool Lexer::assign_op(TokenKind kind, std::uint32_t length) {
+    templates_.clear();
+    return punct(kind, length);
+}
+
+bool Lexer::after_word() const {
+    const TokenKind k = tokens_.empty() ? last_dropped_.kind : tokens_.back().kind;
+    return k == TokenKind::Ident || is_keyword(k);
+}
+
+bool Lexer::less_than() {
+    const char next = at(pos_ + 1);
+    if (next == '<') {
+        if (at(pos_ + 2) == '=') return assign_op(TokenKind::ShiftLeftEqual, 3);
+        return punct(TokenKind::ShiftLeft, 2);
+    }
+    if (next == '=') {
+        // After a word `<=` is a comparison; elsewhere the '<' is an
+        // operator and the '=' counts as an assignment.
+        if (!after_word()) templates_.clear();
+        return punct(TokenKind::LessEqual, 2);
+    }
+    if (after_word()) templates_.candidate(base_ + tokens_.size());
+    return punct(TokenKind::Less, 1);
+}
+
+bool Lexer::greater_than() {
+    std::size_t start = 0;
+    if (templates_.close(start)) {
+        tokens_[start - base_].kind = TokenKind::TemplateArgsStart;
+        return punct(TokenKind::TemplateArgsEnd, 1);
+    }
+    // Not a template-list end, so neither is a '>' right after it.
+    if (at(pos_ + 1) == '>') {
+        if (at(pos_ + 2) == '=') return assign_op(TokenKind::ShiftRightEqual, 3);
+        return punct(TokenKind::ShiftRight, 2);
+    }
+    if (at(pos_ + 1) == '=') return punct(TokenKind::GreaterEqual, 2);
+    return punct(TokenKind::Greater, 1);
+}
+
+bool Lexer::line_comment() {
+    const std::uint32_t start = pos_;
+    const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
+    pos_ += 2;
+    while (pos_ < n) {
+        const char c = src_[pos_];
+        if (c == '\n' || c == '\v' || c == '\f' || c == '\r') break;
+        if (c == '\0') return fail("null character in source", pos_, pos_ + 1, "null character");
         if (static_cast<unsigned char>(c) >= 0x80) {
             DecodedChar d;
             if (!decode(pos_, d)) return false;
-            if (is_unicode_blankspace(d.code_point)) {
-                pos_ += d.length;
-                return true;
-            }
-            if (is_xid_start(d.code_point)) return word();
-            return fail(fmt::format("unexpected character U+{:04X}", static_cast<std::uint32_t>(d.code_point)),
-                        start, start + d.length, "no token starts with this character");
+            if (is_unicode_line_break(d.code_point)) break;
+            pos_ += d.length;
+        } else {
+            ++pos_;
         }
-        return fail(fmt::format("unexpected character '{}'", c), start, start + 1,
-                    "no token starts with this character");
     }
-
-    bool punct(TokenKind kind, std::uint32_t length) {
-        push(kind, pos_, pos_ + length);
-        pos_ += length;
-        return true;
+    CommentKind kind = CommentKind::Line;
+    if (options_.parse_doc_comments && pos_ - start >= 3 && src_[start + 2] == '/' &&
+        (pos_ - start == 3 || src_[start + 3] != '/')) {
+        kind = CommentKind::DocLine;
     }
+    comments_.push_back(Comment{kind, Span{start, pos_}});
+    return true;
+}
 
-    // '=' and the compound assignments: no template list spans them.
-    bool assign_op(TokenKind kind, std::uint32_t length = 2) {
-        templates_.clear();
-        return punct(kind, length);
-    }
-
-    bool after_word() const {
-        if (count_ == 0) return false;
-        const TokenKind k = out_.tokens[count_ - 1].kind;
-        return k == TokenKind::Ident || is_keyword(k);
-    }
-
-    bool less_than() {
-        const char next = at(pos_ + 1);
-        if (next == '<') {
-            if (at(pos_ + 2) == '=') return assign_op(TokenKind::ShiftLeftEqual, 3);
-            return punct(TokenKind::ShiftLeft, 2);
+bool Lexer::block_comment() {
+    const std::uint32_t start = pos_;
+    const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
+    std::uint32_t depth = 1;
+    pos_ += 2;
+    while (pos_ < n) {
+        const char c = src_[pos_];
+        if (c == '*' && at(pos_ + 1) == '/') {
+            pos_ += 2;
+            if (--depth == 0) break;
+        } else if (c == '/' && at(pos_ + 1) == '*') {
+            pos_ += 2;
+            ++depth;
+        } else if (c == '\0') {
+            return fail("null character in source", pos_, pos_ + 1, "null character");
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            DecodedChar d;
+            if (!decode(pos_, d)) return false;
+            pos_ += d.length;
+        } else {
+            ++pos_;
         }
-        if (next == '=') {
-            // After a word `<=` is a comparison; elsewhere the '<' is an
-            // operator and the '=' counts as an assignment.
-            if (!after_word()) templates_.clear();
-            return punct(TokenKind::LessEqual, 2);
-        }
-        if (after_word()) templates_.candidate(count_);
-        return punct(TokenKind::Less, 1);
     }
-
-    bool greater_than() {
-        std::size_t start = 0;
-        if (templates_.close(start)) {
-            out_.tokens[start].kind = TokenKind::TemplateArgsStart;
-            return punct(TokenKind::TemplateArgsEnd, 1);
-        }
-        // Not a template-list end, so neither is a '>' right after it.
-        if (at(pos_ + 1) == '>') {
-            if (at(pos_ + 2) == '=') return assign_op(TokenKind::ShiftRightEqual, 3);
-            return punct(TokenKind::ShiftRight, 2);
-        }
-        if (at(pos_ + 1) == '=') return punct(TokenKind::GreaterEqual, 2);
-        return punct(TokenKind::Greater, 1);
+    if (depth != 0) {
+        return fail("unterminated block comment: expected '*/', found end of file", start, start + 2,
+                    "this comment is never closed");
     }
+    CommentKind kind = CommentKind::Block;
+    // `/** ... */` documents; `/**/` and `/***...` do not.
+    if (options_.parse_doc_comments && pos_ - start >= 5 && src_[start + 2] == '*' && src_[start + 3] != '*' &&
+        src_[start + 3] != '/') {
+        kind = CommentKind::DocBlock;
+    }
+    comments_.push_back(Comment{kind, Span{start, pos_}});
+    return true;
+}
 
-    bool line_comment() {
-        const std::uint32_t start = pos_;
+// Advances past identifier-continue characters from `pos_`.
+bool Lexer::skip_ident_continue() {
+    const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
+    const char* data = src_.data();
+    std::uint32_t p = pos_;  // a local: stores through `data` cannot alias it
+    while (p < n && is_ascii_ident_continue(data[p])) ++p;
+    pos_ = p;
+    while (pos_ < n) {
+        const char c = src_[pos_];
+        if (is_ascii_ident_continue(c)) {
+            ++pos_;
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x80) break;
+        DecodedChar d;
+        if (!decode(pos_, d)) return false;
+        if (!is_xid_continue(d.code_point)) break;
+        pos_ += d.length;
+    }
+    return true;
+}
+
+bool Lexer::word() {
+    const std::uint32_t start = pos_;
+    const char* data = src_.data();
+    if (static_cast<unsigned char>(data[pos_]) < 0x80) {
+        std::uint32_t p = pos_ + 1;
         const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
-        pos_ += 2;
-        while (pos_ < n) {
-            const char c = src_[pos_];
-            if (c == '\n' || c == '\v' || c == '\f' || c == '\r') break;
-            if (c == '\0') return fail("null character in source", pos_, pos_ + 1, "null character");
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                DecodedChar d;
-                if (!decode(pos_, d)) return false;
-                if (is_unicode_line_break(d.code_point)) break;
-                pos_ += d.length;
-            } else {
-                ++pos_;
-            }
-        }
-        CommentKind kind = CommentKind::Line;
-        if (options_.parse_doc_comments && pos_ - start >= 3 && src_[start + 2] == '/' &&
-            (pos_ - start == 3 || src_[start + 3] != '/')) {
-            kind = CommentKind::DocLine;
-        }
-        out_.comments.push_back(Comment{kind, Span{start, pos_}});
-        return true;
-    }
-
-    bool block_comment() {
-        const std::uint32_t start = pos_;
-        const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
-        std::uint32_t depth = 1;
-        pos_ += 2;
-        while (pos_ < n) {
-            const char c = src_[pos_];
-            if (c == '*' && at(pos_ + 1) == '/') {
-                pos_ += 2;
-                if (--depth == 0) break;
-            } else if (c == '/' && at(pos_ + 1) == '*') {
-                pos_ += 2;
-                ++depth;
-            } else if (c == '\0') {
-                return fail("null character in source", pos_, pos_ + 1, "null character");
-            } else if (static_cast<unsigned char>(c) >= 0x80) {
-                DecodedChar d;
-                if (!decode(pos_, d)) return false;
-                pos_ += d.length;
-            } else {
-                ++pos_;
-            }
-        }
-        if (depth != 0) {
-            return fail("unterminated block comment: expected '*/', found end of file", start, start + 2,
-                        "this comment is never closed");
-        }
-        CommentKind kind = CommentKind::Block;
-        // `/** ... */` documents; `/**/` and `/***...` do not.
-        if (options_.parse_doc_comments && pos_ - start >= 5 && src_[start + 2] == '*' && src_[start + 3] != '*' &&
-            src_[start + 3] != '/') {
-            kind = CommentKind::DocBlock;
-        }
-        out_.comments.push_back(Comment{kind, Span{start, pos_}});
-        return true;
-    }
-
-    // Advances past identifier-continue characters from `pos_`.
-    bool skip_ident_continue() {
-        const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
-        const char* data = src_.data();
-        std::uint32_t p = pos_;  // a local: stores through `data` cannot alias it
         while (p < n && is_ascii_ident_continue(data[p])) ++p;
         pos_ = p;
-        while (pos_ < n) {
-            const char c = src_[pos_];
-            if (is_ascii_ident_continue(c)) {
-                ++pos_;
-                continue;
-            }
-            if (static_cast<unsigned char>(c) < 0x80) break;
-            DecodedChar d;
-            if (!decode(pos_, d)) return false;
-            if (!is_xid_continue(d.code_point)) break;
-            pos_ += d.length;
-        }
-        return true;
-    }
-
-    bool word() {
-        const std::uint32_t start = pos_;
-        const char* data = src_.data();
-        if (static_cast<unsigned char>(data[pos_]) < 0x80) {
-            std::uint32_t p = pos_ + 1;
-            const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
-            while (p < n && is_ascii_ident_continue(data[p])) ++p;
-            pos_ = p;
-            // Non-ASCII characters may continue the word.
-            if (p < n && static_cast<unsigned char>(data[p]) >= 0x80 && !skip_ident_continue()) return false;
-        } else {
-            pos_ += decode_utf8(src_, pos_).length;  // validated by the caller
-            if (!skip_ident_continue()) return false;
-        }
-        const std::string_view text(data + start, pos_ - start);
-        if (text.size() == 1) {
-            push(text[0] == '_' ? TokenKind::Underscore : TokenKind::Ident, start, pos_);
-            return true;
-        }
-        TokenKind keyword = TokenKind::Ident;
-        const WordClass word_class = classify_word(text, keyword);
-        if (word_class == WordClass::Keyword) {
-            push(keyword, start, pos_);
-            return true;
-        }
-        if (word_class == WordClass::Reserved) {
-            return fail(fmt::format("'{}' is a reserved word and cannot be used as a name", text), start, pos_,
-                        "reserved word");
-        }
-        if (text[0] == '_' && text[1] == '_') {
-            return fail(fmt::format("identifier '{}' starts with '__', which is not allowed", text), start, pos_,
-                        "identifiers must not start with '__'");
-        }
-        push(TokenKind::Ident, start, pos_);
-        return true;
-    }
-
-    std::uint32_t skip_digits(std::uint32_t i) const {
-        while (is_digit(at(i))) ++i;
-        return i;
-    }
-    std::uint32_t skip_hex_digits(std::uint32_t i) const {
-        while (is_hex_digit(at(i))) ++i;
-        return i;
-    }
-
-    // A numeric literal, by longest match of the literal forms. A literal
-    // directly followed by identifier characters ("0755", "2.5e", "1x") is
-    // malformed.
-    bool number() {
-        const std::uint32_t start = pos_;
-        std::uint32_t i = pos_;
-        bool is_float = false;
-        std::uint8_t flags = 0;
-        if (at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X')) {
-            flags |= kLiteralHex;
-            i += 2;
-            const std::uint32_t int_end = skip_hex_digits(i);
-            bool digits = int_end > i;
-            i = int_end;
-            if (at(i) == '.') {
-                const std::uint32_t frac_end = skip_hex_digits(i + 1);
-                if (digits || frac_end > i + 1) {
-                    digits = true;
-                    is_float = true;
-                    i = frac_end;
-                }
-            }
-            if (!digits) return malformed_number(start, start + 2);
-            if ((at(i) == 'p' || at(i) == 'P')) {
-                std::uint32_t e = i + 1;
-                if (at(e) == '+' || at(e) == '-') ++e;
-                const std::uint32_t e_end = skip_digits(e);
-                if (e_end > e) {
-                    is_float = true;
-                    i = e_end;
-                    if (at(i) == 'f') { flags |= kLiteralSuffixF; ++i; }
-                    else if (at(i) == 'h') { flags |= kLiteralSuffixH; ++i; }
-                }
-            }
-            if (!is_float) {
-                if (at(i) == 'i') { flags |= kLiteralSuffixI; ++i; }
-                else if (at(i) == 'u') { flags |= kLiteralSuffixU; ++i; }
-            }
-        } else {
-            const std::uint32_t int_end = skip_digits(i);
-            const bool int_digits = int_end > i;
-            i = int_end;
-            if (at(i) == '.') {
-                const std::uint32_t frac_end = skip_digits(i + 1);
-                if (int_digits || frac_end > i + 1) {
-                    is_float = true;
-                    i = frac_end;
-                }
-            }
-            if (at(i) == 'e' || at(i) == 'E') {
-                std::uint32_t e = i + 1;
-                if (at(e) == '+' || at(e) == '-') ++e;
-                const std::uint32_t e_end = skip_digits(e);
-                if (e_end > e) {
-                    is_float = true;
-                    i = e_end;
-                }
-            }
-            if (!is_float && int_end - start > 1 && src_[start] == '0') {
-                // `01.5` and `01e2` are floats, but an integer has no leading zero.
-                pos_ = int_end;
-                if (!skip_ident_continue()) return false;
-                return fail(fmt::format("invalid numeric literal '{}': integers must not have leading zeros",
-                                        src_.substr(start, pos_ - start)),
-                            start, pos_, "leading zero");
-            }
-            if (at(i) == 'f') { flags |= kLiteralSuffixF; is_float = true; ++i; }
-            else if (at(i) == 'h') { flags |= kLiteralSuffixH; is_float = true; ++i; }
-            else if (!is_float && at(i) == 'i') { flags |= kLiteralSuffixI; ++i; }
-            else if (!is_float && at(i) == 'u') { flags |= kLiteralSuffixU; ++i; }
-        }
-        pos_ = i;
-        // Identifier characters glued to the literal make it malformed.
-        const char next = at(pos_);
-        bool glued = is_ascii_ident_continue(next);
-        if (!glued && static_cast<unsigned char>(next) >= 0x80) {
-            DecodedChar d;
-            if (!decode(pos_, d)) return false;
-            glued = is_xid_continue(d.code_point);
-        }
-        if (glued) return malformed_number(start, pos_);
-        push(is_float ? TokenKind::FloatLiteral : TokenKind::IntLiteral, start, pos_, flags);
-        return true;
-    }
-
-    bool malformed_number(std::uint32_t start, std::uint32_t from) {
-        pos_ = from;
+        // Non-ASCII characters may continue the word.
+        if (p < n && static_cast<unsigned char>(data[p]) >= 0x80 && !skip_ident_continue()) return false;
+    } else {
+        pos_ += decode_utf8(src_, pos_).length;  // validated by the caller
         if (!skip_ident_continue()) return false;
-        return fail(fmt::format("invalid numeric literal '{}'", src_.substr(start, pos_ - start)), start, pos_,
-                    "not a valid number");
     }
+    const std::string_view text(data + start, pos_ - start);
+    if (text.size() == 1) {
+        push(text[0] == '_' ? TokenKind::Underscore : TokenKind::Ident, start, pos_);
+        return true;
+    }
+    TokenKind keyword = TokenKind::Ident;
+    const WordClass word_class = classify_word(text, keyword);
+    if (word_class == WordClass::Keyword) {
+        push(keyword, start, pos_);
+        return true;
+    }
+    if (word_class == WordClass::Reserved) {
+        return fail(fmt::format("'{}' is a reserved word and cannot be used as a name", text), start, pos_,
+                    "reserved word");
+    }
+    if (text[0] == '_' && text[1] == '_') {
+        return fail(fmt::format("identifier '{}' starts with '__', which is not allowed", text), start, pos_,
+                    "identifiers must not start with '__'");
+    }
+    push(TokenKind::Ident, start, pos_);
+    return true;
+}
 
-    std::string_view src_;
-    const ParseOptions& options_;
-    std::uint32_t pos_ = 0;
-    LexedSource out_;
-    std::size_t count_ = 0;     // tokens written to out_.tokens
-    TemplateListTracker templates_;
-    ParseError error_;
-};
+std::uint32_t Lexer::skip_digits(std::uint32_t i) const {
+    while (is_digit(at(i))) ++i;
+    return i;
+}
 
-}  // namespace
+std::uint32_t Lexer::skip_hex_digits(std::uint32_t i) const {
+    while (is_hex_digit(at(i))) ++i;
+    return i;
+}
+
+// A numeric literal, by longest match of the literal forms. A literal
+// directly followed by identifier characters ("0755", "2.5e", "1x") is
+// malformed.
+bool Lexer::number() {
+    const std::uint32_t start = pos_;
+    std::uint32_t i = pos_;
+    bool is_float = false;
+    std::uint8_t flags = 0;
+    if (at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X')) {
+        flags |= kLiteralHex;
+        i += 2;
+        const std::uint32_t int_end = skip_hex_digits(i);
+        bool digits = int_end > i;
+        i = int_end;
+        if (at(i) == '.') {
+            const std::uint32_t frac_end = skip_hex_digits(i + 1);
+            if (digits || frac_end > i + 1) {
+                digits = true;
+                is_float = true;
+                i = frac_end;
+            }
+        }
+        if (!digits) return malformed_number(start, start + 2);
+        if ((at(i) == 'p' || at(i) == 'P')) {
+            std::uint32_t e = i + 1;
+            if (at(e) == '+' || at(e) == '-') ++e;
+            const std::uint32_t e_end = skip_digits(e);
+            if (e_end > e) {
+                is_float = true;
+                i = e_end;
+                if (at(i) == 'f') { flags |= kLiteralSuffixF; ++i; }
+                else if (at(i) == 'h') { flags |= kLiteralSuffixH; ++i; }
+            }
+        }
+        if (!is_float) {
+            if (at(i) == 'i') { flags |= kLiteralSuffixI; ++i; }
+            else if (at(i) == 'u') { flags |= kLiteralSuffixU; ++i; }
+        }
+    } else {
+        const std::uint32_t int_end = skip_digits(i);
+        const bool int_digits = int_end > i;
+        i = int_end;
+        if (at(i) == '.') {
+            const std::uint32_t frac_end = skip_digits(i + 1);
+            if (int_digits || frac_end > i + 1) {
+                is_float = true;
+                i = frac_end;
+            }
+        }
+        if (at(i) == 'e' || at(i) == 'E') {
+            std::uint32_t e = i + 1;
+            if (at(e) == '+' || at(e) == '-') ++e;
+            const std::uint32_t e_end = skip_digits(e);
+            if (e_end > e) {
+                is_float = true;
+                i = e_end;
+            }
+        }
+        if (!is_float && int_end - start > 1 && src_[start] == '0') {
+            // `01.5` and `01e2` are floats, but an integer has no leading zero.
+            pos_ = int_end;
+            if (!skip_ident_continue()) return false;
+            return fail(fmt::format("invalid numeric literal '{}': integers must not have leading zeros",
+                                    src_.substr(start, pos_ - start)),
+                        start, pos_, "leading zero");
+        }
+        if (at(i) == 'f') { flags |= kLiteralSuffixF; is_float = true; ++i; }
+        else if (at(i) == 'h') { flags |= kLiteralSuffixH; is_float = true; ++i; }
+        else if (!is_float && at(i) == 'i') { flags |= kLiteralSuffixI; ++i; }
+        else if (!is_float && at(i) == 'u') { flags |= kLiteralSuffixU; ++i; }
+    }
+    pos_ = i;
+    // Identifier characters glued to the literal make it malformed.
+    const char next = at(pos_);
+    bool glued = is_ascii_ident_continue(next);
+    if (!glued && static_cast<unsigned char>(next) >= 0x80) {
+        DecodedChar d;
+        if (!decode(pos_, d)) return false;
+        glued = is_xid_continue(d.code_point);
+    }
+    if (glued) return malformed_number(start, pos_);
+    push(is_float ? TokenKind::FloatLiteral : TokenKind::IntLiteral, start, pos_, flags);
+    return true;
+}
+
+bool Lexer::malformed_number(std::uint32_t start, std::uint32_t from) {
+    pos_ = from;
+    if (!skip_ident_continue()) return false;
+    return fail(fmt::format("invalid numeric literal '{}'", src_.substr(start, pos_ - start)), start, pos_,
+                "not a valid number");
+}
 
 std::expected<LexedSource, ParseError> lex(std::string_view source, const ParseOptions& options) {
-    if (source.size() >= std::numeric_limits<std::uint32_t>::max()) {
-        return std::unexpected(make_error("source is too large (4 GiB or more)", 0, 0, "source too large"));
-    }
-    return Lexer(source, options).run();
+    LexedSource out;
+    Lexer lexer(source, options, out.comments);
+    if (!lexer.refill(0, std::numeric_limits<std::size_t>::max())) return std::unexpected(lexer.take_error());
+    out.tokens = std::move(lexer.tokens());
+    return out;
 }
 
 }  // namespace trovik::wgsl

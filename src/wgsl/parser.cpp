@@ -13,14 +13,14 @@ namespace trovik::wgsl {
 
 namespace detail {
 
-Parser::Parser(SyntaxTree& tree, std::vector<Token> tokens, const ParseOptions& options)
-    : tree_(tree), tokens_(std::move(tokens)), options_(options) {
-    // Sizes from the token count, a little above what dense shaders need
-    // (about 0.3 expressions, 0.25 identifiers and 0.1 statements per
-    // token), so that the arenas rarely grow: growing touches both the old
-    // and the new block. Reserved room is not touched, and parse_syntax
-    // gives back what stayed unused.
-    const std::size_t n = tokens_.size();
+Parser::Parser(SyntaxTree& tree, const ParseOptions& options)
+    : tree_(tree), options_(options), lexer_(tree.source_text(), options, tree.comments) {
+    // Sizes from the text, a little above what dense shaders need (at
+    // most a token per two bytes; about 0.3 expressions, 0.25 identifiers
+    // and 0.1 statements per token), so that the arenas rarely grow:
+    // growing touches both the old and the new block. Reserved room is not
+    // touched, and parse_syntax gives back what small arenas left unused.
+    const std::size_t n = tree.source_size / 2 + 1;
     tree_.expressions.reserve(n * 3 / 8);
     expr_depth_.reserve(n * 3 / 8);
     tree_.statements.reserve(n / 8);
@@ -29,6 +29,20 @@ Parser::Parser(SyntaxTree& tree, std::vector<Token> tokens, const ParseOptions& 
     tree_.stmt_lists.reserve(n / 10);
     tree_.params.reserve(n / 20);
     tree_.decls.reserve(n / 32);
+    more(1);
+}
+
+void Parser::more(std::size_t count) {
+    if (!lexer_.refill(pos_, pos_ + count)) failed_ = true;
+    pos_ = 0;
+}
+
+bool Parser::parse() {
+    if (parse_translation_unit()) return true;
+    // A lex error further on is reported before a parse error here.
+    lexer_.drain();
+    if (lexer_.failed()) error_ = lexer_.take_error();
+    return false;
 }
 
 std::string Parser::found_text(const Token& t) const {
@@ -60,7 +74,7 @@ void Parser::fail_expected(std::string_view what) {
 }
 
 Span Parser::split_token(TokenKind rest) {
-    Token& t = tokens_[pos_];
+    Token& t = lexer_.tokens()[pos_];
     Span first{t.start, t.start + 1};
     t.kind = rest;
     t.start += 1;
@@ -106,13 +120,18 @@ ListRange<Comment> Parser::docs_before(std::uint32_t start) const {
 
 namespace {
 
-// The arenas were reserved from the token count; the tree lives on through
-// resolving and validating, so room it did not use is given back when it
-// is more than a thirty-second of the arena (below that the copy costs
-// more than the room is worth).
+// The arenas were reserved from the text size; the tree lives on through
+// resolving and validating. A small arena gives back the room it did not
+// use when that is more than a thirty-second of it (below that the copy
+// costs more than the room is worth): the room shares pages with other
+// data. A large arena keeps it: past what was filled its pages were never
+// touched and cost nothing, while the copy would touch as much memory
+// again as the arena holds.
+constexpr std::size_t kFitLimitBytes = std::size_t{1} << 20;
+
 template <class T>
 void fit(std::vector<T>& v) {
-    if (v.capacity() - v.size() > v.capacity() / 32) v.shrink_to_fit();
+    if (v.capacity() * sizeof(T) <= kFitLimitBytes && v.capacity() - v.size() > v.capacity() / 32) v.shrink_to_fit();
 }
 
 void fit_arenas(SyntaxTree& tree) {
@@ -143,18 +162,13 @@ std::expected<SyntaxTree, ParseError> parse_syntax(std::shared_ptr<const std::st
 
 std::expected<SyntaxTree, ParseError> parse_syntax(std::shared_ptr<const std::string> source, std::size_t length,
                                                    const ParseOptions& options) {
-    length = std::min(length, source->size());
-    auto lexed = lex(std::string_view(*source).substr(0, length), options);
-    if (!lexed) return std::unexpected(std::move(lexed.error()));
     SyntaxTree tree;
+    tree.source_size = std::min(length, source->size());
     tree.source = std::move(source);
-    tree.source_size = length;
-    tree.comments = std::move(lexed->comments);
     {
-        // The tokens go with the parser, before the arenas are fitted: the
-        // copies that fitting makes then reuse the tokens' memory.
-        detail::Parser parser(tree, std::move(lexed->tokens), options);
-        if (!parser.parse_translation_unit()) return std::unexpected(parser.take_error());
+        // The parser lexes as it goes and keeps only a window of tokens.
+        detail::Parser parser(tree, options);
+        if (!parser.parse()) return std::unexpected(parser.take_error());
     }
     detail::fit_arenas(tree);
     return tree;

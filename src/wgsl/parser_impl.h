@@ -23,26 +23,33 @@ namespace trovik::wgsl::detail {
 
 class Parser {
 public:
-    Parser(SyntaxTree& tree, std::vector<Token> tokens, const ParseOptions& options);
+    Parser(SyntaxTree& tree, const ParseOptions& options);
 
-    // Parses the whole module into the tree; returns false on error.
-    bool parse_translation_unit();
+    // Parses the whole text into the tree; returns false on error, which is
+    // the text's first lex error if it has one, else the first parse error.
+    bool parse();
     ParseError take_error() { return std::move(error_); }
 
 private:
-    // --- tokens
-    const Token& cur() const { return tokens_[pos_]; }
-    const Token& peek(std::size_t k) const {
-        return pos_ + k < tokens_.size() ? tokens_[pos_ + k] : tokens_.back();
+    // --- tokens: the lexer runs ahead of the parser, which keeps only the
+    // lexer's window; pos_ indexes it and is always below its settled part.
+    const Token& cur() const { return lexer_.tokens()[pos_]; }
+    const Token& peek(std::size_t k) {
+        if (pos_ + k >= lexer_.settled()) more(k + 1);
+        const std::vector<Token>& tokens = lexer_.tokens();
+        return pos_ + k < tokens.size() ? tokens[pos_ + k] : tokens.back();
     }
-    TokenKind kind() const { return tokens_[pos_].kind; }
+    TokenKind kind() const { return cur().kind; }
     bool at(TokenKind k) const { return kind() == k; }
-    const Token& advance() {
-        const Token& t = tokens_[pos_];
+    void advance() {
+        const Token& t = cur();
         prev_end_ = t.end;
-        if (t.kind != TokenKind::EndOfFile) ++pos_;
-        return t;
+        if (t.kind != TokenKind::EndOfFile && ++pos_ == lexer_.settled()) more(1);
     }
+    // Drops the consumed tokens from the window and lexes until `count`
+    // tokens from the current one on are settled. A lex error ends the
+    // parse; the text's first lex error is then what parsing reports.
+    void more(std::size_t count);
     bool accept(TokenKind k) {
         if (!at(k)) return false;
         advance();
@@ -64,7 +71,7 @@ private:
     // lines or comments after it.
     Span span_of(const Token& t) const {
         if (t.kind != TokenKind::EndOfFile) return Span{t.start, t.end};
-        const std::uint32_t end = tokens_.size() >= 2 ? tokens_[tokens_.size() - 2].end : 0;
+        const std::uint32_t end = lexer_.last_token_end();
         return Span{end, end};
     }
 
@@ -182,14 +189,15 @@ private:
     bool parse_value_decl(ValueDecl& out, bool initializer_required);  // after the keyword
 
     // --- module scope (parse_declarations.cpp)
+    bool parse_translation_unit();
     bool parse_directive();
     bool parse_global_decl();
     bool parse_function(FunctionDecl& out);
     bool parse_struct(StructDecl& out);
 
     SyntaxTree& tree_;
-    std::vector<Token> tokens_;
     const ParseOptions& options_;
+    Lexer lexer_;
     std::size_t pos_ = 0;
     std::uint32_t prev_end_ = 0;  // end of the last consumed token
     int expr_nesting_ = 0;

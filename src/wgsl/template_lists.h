@@ -10,6 +10,7 @@
 // candidates; ')' and ']' drop those opened inside the brackets; '&&' and
 // '||' drop those of the current depth (`a<b || c>d` holds no list).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
     }
     // True if a '>' here would close a template list (nothing changes).
     bool would_close() const { return !pending_.empty() && pending_.back().depth == depth_; }
+
+    // Whether a '<' is still waiting for a '>'; if so, the index of the
+    // oldest such one (tokens before it can no longer change).
+    bool waiting() const { return !pending_.empty(); }
+    std::size_t oldest_waiting() const { return pending_.front().index; }
 
     void open_bracket() { ++depth_; }  // '(' or '['
     void close_bracket() {             // ')' or ']'
