@@ -52,7 +52,9 @@ ParseError make_error(std::string message, std::uint32_t start, std::uint32_t en
 
 Lexer::Lexer(std::string_view source, const ParseOptions& options, std::vector<Comment>& comments)
     : src_(source), options_(options), comments_(comments) {
-    tokens_.reserve(2 * kStretch + 64);
+    // A short text's tokens, or two stretches: the one being read and the
+    // next.
+    buf_.resize(std::min<std::size_t>(source.size() / 2, 2 * kStretch) + 64);
     if (source.size() >= std::numeric_limits<std::uint32_t>::max()) {
         error_ = make_error("source is too large (4 GiB or more)", 0, 0, "source too large");
         failed_ = true;
@@ -62,16 +64,20 @@ Lexer::Lexer(std::string_view source, const ParseOptions& options, std::vector<C
 
 void Lexer::drop_front(std::size_t count) {
     if (count == 0) return;
-    if (count == tokens_.size()) last_dropped_ = tokens_.back();
-    tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(count));
+    if (count == count_) last_dropped_ = buf_[count_ - 1];
+    std::copy(buf_.begin() + static_cast<std::ptrdiff_t>(count), buf_.begin() + static_cast<std::ptrdiff_t>(count_),
+              buf_.begin());
+    count_ -= count;
     base_ += count;
     settled_ -= count;
 }
 
+void Lexer::grow() { buf_.resize(2 * buf_.size() + 64); }
+
 bool Lexer::refill(std::size_t drop, std::size_t need) {
     drop_front(drop);
     while (!done_ && settled_ < need) {
-        lex_until(std::max(need, tokens_.size() + kStretch));
+        lex_until(std::max(need, count_ + kStretch));
         update_settled();
     }
     return !failed_;
@@ -80,7 +86,7 @@ bool Lexer::refill(std::size_t drop, std::size_t need) {
 void Lexer::drain() {
     while (!done_) {
         drop_front(settled_);
-        lex_until(tokens_.size() + kStretch);
+        lex_until(count_ + kStretch);
         update_settled();
     }
 }
@@ -88,13 +94,13 @@ void Lexer::drain() {
 void Lexer::update_settled() {
     // Only a '<' still waiting for its '>' can change; the tokens before
     // the oldest such one are final.
-    settled_ = done_ || !templates_.waiting() ? tokens_.size() : templates_.oldest_waiting() - base_;
+    settled_ = done_ || !templates_.waiting() ? count_ : templates_.oldest_waiting() - base_;
 }
 
 void Lexer::lex_until(std::size_t size) {
     const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
     const char* data = src_.data();
-    while (tokens_.size() < size) {
+    while (count_ < size) {
         std::uint32_t p = pos_;
         while (p < n && is_ascii_space(data[p])) ++p;
         pos_ = p;
@@ -109,12 +115,12 @@ void Lexer::lex_until(std::size_t size) {
 
 // The end of the text, or an error: the window ends here.
 void Lexer::finish() {
-    const Token& last = tokens_.empty() ? last_dropped_ : tokens_.back();
+    const Token& last = count_ == 0 ? last_dropped_ : buf_[count_ - 1];
     last_token_end_ = last.kind == TokenKind::EndOfFile ? 0 : last.end;
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(src_.size(), std::numeric_limits<std::uint32_t>::max()));
-    tokens_.push_back(Token{TokenKind::EndOfFile, 0, n, n});
+    push(TokenKind::EndOfFile, n, n);
     done_ = true;
-    settled_ = tokens_.size();
+    settled_ = count_;
 }
 
 bool Lexer::fail(std::string message, std::uint32_t start, std::uint32_t end, std::string label) {
@@ -130,7 +136,7 @@ bool Lexer::decode(std::uint32_t i, DecodedChar& out) {
 }
 
 // Lexes one token, comment or run of blankspace.
-bool Lexer::step() {
+inline bool Lexer::step() {
     const char c = src_[pos_];
     const std::uint32_t start = pos_;
     switch (c) {
@@ -234,17 +240,17 @@ bool Lexer::step() {
 }
 
 // '=' and the compound assignments: no template list spans them.
-bool Lexer::assign_op(TokenKind kind, std::uint32_t length) {
+inline bool Lexer::assign_op(TokenKind kind, std::uint32_t length) {
     templates_.clear();
     return punct(kind, length);
 }
 
 bool Lexer::after_word() const {
-    const TokenKind k = tokens_.empty() ? last_dropped_.kind : tokens_.back().kind;
+    const TokenKind k = count_ == 0 ? last_dropped_.kind : buf_[count_ - 1].kind;
     return k == TokenKind::Ident || is_keyword(k);
 }
 
-bool Lexer::less_than() {
+inline bool Lexer::less_than() {
     const char next = at(pos_ + 1);
     if (next == '<') {
         if (at(pos_ + 2) == '=') return assign_op(TokenKind::ShiftLeftEqual, 3);
@@ -256,14 +262,14 @@ bool Lexer::less_than() {
         if (!after_word()) templates_.clear();
         return punct(TokenKind::LessEqual, 2);
     }
-    if (after_word()) templates_.candidate(base_ + tokens_.size());
+    if (after_word()) templates_.candidate(base_ + count_);
     return punct(TokenKind::Less, 1);
 }
 
-bool Lexer::greater_than() {
+inline bool Lexer::greater_than() {
     std::size_t start = 0;
     if (templates_.close(start)) {
-        tokens_[start - base_].kind = TokenKind::TemplateArgsStart;
+        buf_[start - base_].kind = TokenKind::TemplateArgsStart;
         return punct(TokenKind::TemplateArgsEnd, 1);
     }
     // Not a template-list end, so neither is a '>' right after it.
@@ -275,7 +281,7 @@ bool Lexer::greater_than() {
     return punct(TokenKind::Greater, 1);
 }
 
-bool Lexer::line_comment() {
+inline bool Lexer::line_comment() {
     const std::uint32_t start = pos_;
     const std::uint32_t n = static_cast<std::uint32_t>(src_.size());
     pos_ += 2;
@@ -502,8 +508,12 @@ bool Lexer::malformed_number(std::uint32_t start, std::uint32_t from) {
 std::expected<LexedSource, ParseError> lex(std::string_view source, const ParseOptions& options) {
     LexedSource out;
     Lexer lexer(source, options, out.comments);
-    if (!lexer.refill(0, std::numeric_limits<std::size_t>::max())) return std::unexpected(lexer.take_error());
-    out.tokens = std::move(lexer.tokens());
+    while (!lexer.done()) {
+        if (!lexer.refill(0, lexer.size() + 1)) return std::unexpected(lexer.take_error());
+    }
+    if (lexer.failed()) return std::unexpected(lexer.take_error());
+    out.tokens.reserve(lexer.size());
+    for (std::size_t i = 0; i < lexer.size(); ++i) out.tokens.push_back(lexer.token(i));
     return out;
 }
 

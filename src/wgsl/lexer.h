@@ -35,12 +35,14 @@ public:
     // passed.
     Lexer(std::string_view source, const ParseOptions& options, std::vector<Comment>& comments);
 
-    // The window: tokens lexed and not yet dropped. The first settled() of
-    // them are final; a '<' after them may still turn out to open a
-    // template list. Once the text is used up (or on an error) the window
-    // ends with one EndOfFile token and all of it is settled.
-    std::vector<Token>& tokens() { return tokens_; }
-    const std::vector<Token>& tokens() const { return tokens_; }
+    // The window: tokens lexed and not yet dropped, token(0) to
+    // token(size() - 1). The first settled() of them are final; a '<'
+    // after them may still turn out to open a template list. Once the text
+    // is used up (or on an error) the window ends with one EndOfFile token
+    // and all of it is settled.
+    const Token& token(std::size_t i) const { return buf_[i]; }
+    Token& token(std::size_t i) { return buf_[i]; }
+    std::size_t size() const { return count_; }
     std::size_t settled() const { return settled_; }
 
     // Drops the first `drop` tokens of the window (settled ones), then lexes
@@ -52,6 +54,7 @@ public:
     void drain();
 
     bool failed() const { return failed_; }
+    bool done() const { return done_; }
     ParseError take_error() { return std::move(error_); }
     // Where the last token before the end of the text ends (0 if none).
     std::uint32_t last_token_end() const { return last_token_end_; }
@@ -69,20 +72,23 @@ private:
     char at(std::uint32_t i) const { return i < src_.size() ? src_[i] : '\0'; }
     bool fail(std::string message, std::uint32_t start, std::uint32_t end, std::string label);
     bool decode(std::uint32_t i, DecodedChar& out);
-    void push(TokenKind kind, std::uint32_t start, std::uint32_t end, std::uint8_t flags = 0) {
-        tokens_.push_back(Token{kind, flags, start, end});
+    [[gnu::always_inline]] void push(TokenKind kind, std::uint32_t start, std::uint32_t end,
+                                     std::uint8_t flags = 0) {
+        if (count_ == buf_.size()) [[unlikely]] grow();
+        buf_[count_++] = Token{kind, flags, start, end};
     }
-    bool step();
-    bool punct(TokenKind kind, std::uint32_t length) {
+    void grow();
+    [[gnu::always_inline]] bool step();
+    [[gnu::always_inline]] bool punct(TokenKind kind, std::uint32_t length) {
         push(kind, pos_, pos_ + length);
         pos_ += length;
         return true;
     }
-    bool assign_op(TokenKind kind, std::uint32_t length = 2);
+    [[gnu::always_inline]] bool assign_op(TokenKind kind, std::uint32_t length = 2);
     bool after_word() const;
-    bool less_than();
-    bool greater_than();
-    bool line_comment();
+    [[gnu::always_inline]] bool less_than();
+    [[gnu::always_inline]] bool greater_than();
+    [[gnu::always_inline]] bool line_comment();
     bool block_comment();
     bool skip_ident_continue();
     bool word();
@@ -95,8 +101,9 @@ private:
     const ParseOptions& options_;
     std::vector<Comment>& comments_;
     std::uint32_t pos_ = 0;
-    std::vector<Token> tokens_;
-    std::size_t base_ = 0;     // how many tokens were dropped before tokens_[0]
+    std::vector<Token> buf_;   // the window is its first count_ tokens
+    std::size_t count_ = 0;
+    std::size_t base_ = 0;     // how many tokens were dropped before buf_[0]
     std::size_t settled_ = 0;  // see settled()
     Token last_dropped_;       // the newest dropped token, while the window is empty
     std::uint32_t last_token_end_ = 0;

@@ -74,7 +74,7 @@ void Parser::fail_expected(std::string_view what) {
 }
 
 Span Parser::split_token(TokenKind rest) {
-    Token& t = lexer_.tokens()[pos_];
+    Token& t = lexer_.token(pos_);
     Span first{t.start, t.start + 1};
     t.kind = rest;
     t.start += 1;

@@ -33,15 +33,14 @@ public:
 private:
     // --- tokens: the lexer runs ahead of the parser, which keeps only the
     // lexer's window; pos_ indexes it and is always below its settled part.
-    const Token& cur() const { return lexer_.tokens()[pos_]; }
+    const Token& cur() const { return lexer_.token(pos_); }
     const Token& peek(std::size_t k) {
         if (pos_ + k >= lexer_.settled()) more(k + 1);
-        const std::vector<Token>& tokens = lexer_.tokens();
-        return pos_ + k < tokens.size() ? tokens[pos_ + k] : tokens.back();
+        return lexer_.token(pos_ + k < lexer_.size() ? pos_ + k : lexer_.size() - 1);
     }
     TokenKind kind() const { return cur().kind; }
     bool at(TokenKind k) const { return kind() == k; }
-    void advance() {
+    [[gnu::always_inline]] void advance() {
         const Token& t = cur();
         prev_end_ = t.end;
         if (t.kind != TokenKind::EndOfFile && ++pos_ == lexer_.settled()) more(1);

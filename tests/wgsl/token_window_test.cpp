@@ -40,13 +40,12 @@ std::vector<Token> read_through_window(std::string_view source, std::size_t step
             EXPECT_TRUE(lexer.refill(pos, pos + step));
             pos = 0;
         }
-        const std::vector<Token>& window = lexer.tokens();
         for (std::size_t i = 0; i < step && pos < lexer.settled(); ++i, ++pos) {
-            out.push_back(window[pos]);
-            if (window[pos].kind == TokenKind::EndOfFile) return out;
+            out.push_back(lexer.token(pos));
+            if (lexer.token(pos).kind == TokenKind::EndOfFile) return out;
         }
         // The window holds what is unread and a stretch, never the text.
-        EXPECT_LT(window.size(), 20000u);
+        EXPECT_LT(lexer.size(), 20000u);
     }
 }
 
