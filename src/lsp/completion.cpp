@@ -53,10 +53,11 @@ void append_if_named(std::vector<CompletionItem>& items, const std::optional<std
 
 }  // namespace
 
-std::vector<std::string> argument_names(const wgsl::Function& function) {
+std::vector<std::string> argument_names(const wgsl::Module& module, const wgsl::Function& function) {
     std::vector<std::string> names;
-    names.reserve(function.arguments.size());
-    for (const auto& argument : function.arguments) names.push_back(argument.name.value_or("_"));
+    const auto arguments = module.arguments_of(function);
+    names.reserve(arguments.size());
+    for (const auto& argument : arguments) names.emplace_back(argument.name.empty() ? "_" : argument.name);
     return names;
 }
 
@@ -76,9 +77,9 @@ std::vector<CompletionItem> directive_completions(std::string_view prefix) {
 void module_symbol_completions(std::vector<CompletionItem>& items, const wgsl::Module& module,
                                std::string_view prefix) {
     for (const auto& function : module.functions) {
-        if (offered(function.name, prefix)) {
-            items.push_back(make_item(*function.name, CompletionItemKind::function,
-                                      fmt::format("fn({})", fmt::join(argument_names(function), ", "))));
+        if (!function.name.empty() && function.name.starts_with(prefix) && writable(function.name)) {
+            items.push_back(make_item(function.name, CompletionItemKind::function,
+                                      fmt::format("fn({})", fmt::join(argument_names(module, function), ", "))));
         }
     }
     for (const auto& entry : module.entry_points) {

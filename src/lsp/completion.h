@@ -160,6 +160,6 @@ void module_symbol_completions(std::vector<CompletionItem>& items, const wgsl::M
                                std::string_view prefix);
 
 // Each argument's name, "_" for an unnamed one.
-std::vector<std::string> argument_names(const wgsl::Function& function);
+std::vector<std::string> argument_names(const wgsl::Module& module, const wgsl::Function& function);
 
 }  // namespace trovik::lsp

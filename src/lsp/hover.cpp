@@ -19,18 +19,21 @@ template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
 bool named(const std::optional<std::string>& name, std::string_view word) { return name && *name == word; }
+// Function, argument and local variable names: an empty one is unnamed.
+bool named(std::string_view name, std::string_view word) { return !name.empty() && name == word; }
+std::string_view name_or(std::string_view name, std::string_view unnamed) { return name.empty() ? unnamed : name; }
 
-void push_typed_arguments(std::vector<std::string>& out, const std::vector<wgsl::FunctionArgument>& arguments,
+void push_typed_arguments(std::vector<std::string>& out, std::span<const wgsl::FunctionArgument> arguments,
                           const wgsl::Module& module) {
     for (const auto& argument : arguments)
-        out.push_back(fmt::format("{}: {}", argument.name.value_or("_"), type_name(module, argument.type)));
+        out.push_back(fmt::format("{}: {}", name_or(argument.name, "_"), type_name(module, argument.type)));
 }
 
 // "(args) -> result" as a signature shows it, without the leading name.
 std::string signature_tail(const wgsl::Module& module, const wgsl::Function& function) {
     std::string result;
     if (function.result) result = fmt::format(" -> {}", type_name(module, function.result->type));
-    return fmt::format("({}){}", fmt::join(typed_arguments(function.arguments, module), ", "), result);
+    return fmt::format("({}){}", fmt::join(typed_arguments(module.arguments_of(function), module), ", "), result);
 }
 
 std::string_view address_space_name(wgsl::AddressSpace space) {
@@ -101,11 +104,12 @@ std::optional<std::string> lookup(const wgsl::Module& module, std::string_view w
             return fmt::format("```wgsl\nconst {}: {}\n```", word, type_name(module, constant.type));
     }
     for (const auto& function : module.functions) {
-        if (auto text = hover_local(module, function.arguments, function.local_variables, word))
-            return fmt::format("{}\n\nin `fn {}`", *text, function.name.value_or("?"));
+        if (auto text = hover_local(module, module.arguments_of(function), module.local_variables_of(function), word))
+            return fmt::format("{}\n\nin `fn {}`", *text, name_or(function.name, "?"));
     }
     for (const auto& entry : module.entry_points) {
-        if (auto text = hover_local(module, entry.function.arguments, entry.function.local_variables, word))
+        if (auto text = hover_local(module, module.arguments_of(entry.function),
+                                    module.local_variables_of(entry.function), word))
             return fmt::format("{}\n\nin `@{} fn {}`", *text, stage_name(SCOPE_STAGE_NAMES, entry.stage), entry.name);
     }
     for (const auto& type : module.types) {
@@ -160,7 +164,7 @@ std::string type_name(const wgsl::Module& module, wgsl::TypeHandle handle) {
         type.inner);
 }
 
-std::vector<std::string> typed_arguments(const std::vector<wgsl::FunctionArgument>& arguments,
+std::vector<std::string> typed_arguments(std::span<const wgsl::FunctionArgument> arguments,
                                          const wgsl::Module& module) {
     std::vector<std::string> texts;
     texts.reserve(arguments.size());
@@ -169,8 +173,8 @@ std::vector<std::string> typed_arguments(const std::vector<wgsl::FunctionArgumen
 }
 
 std::optional<std::string> hover_local(const wgsl::Module& module,
-                                       const std::vector<wgsl::FunctionArgument>& arguments,
-                                       const std::vector<wgsl::LocalVariable>& locals, std::string_view word) {
+                                       std::span<const wgsl::FunctionArgument> arguments,
+                                       std::span<const wgsl::LocalVariable> locals, std::string_view word) {
     for (const auto& argument : arguments) {
         if (named(argument.name, word))
             return fmt::format("```wgsl\n{}: {}  // parameter\n```", word, type_name(module, argument.type));

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,8 @@ std::optional<Hover> compute_hover(const Workspace& workspace, std::string_view 
 // The parameter text of the first argument named `word`, else the local text
 // of the first local variable named `word`, else nothing.
 std::optional<std::string> hover_local(const wgsl::Module& module,
-                                       const std::vector<wgsl::FunctionArgument>& arguments,
-                                       const std::vector<wgsl::LocalVariable>& locals, std::string_view word);
+                                       std::span<const wgsl::FunctionArgument> arguments,
+                                       std::span<const wgsl::LocalVariable> locals, std::string_view word);
 
 // The type as WGSL source writes it ("vec3<f32>", "array<u32, 4>", a
 // struct's name).
@@ -48,7 +49,7 @@ std::string type_name(const wgsl::Module& module, wgsl::TypeHandle type);
 std::string scalar_name(wgsl::Scalar scalar);
 
 // "name: type" for each argument ("_" for an unnamed one).
-std::vector<std::string> typed_arguments(const std::vector<wgsl::FunctionArgument>& arguments,
+std::vector<std::string> typed_arguments(std::span<const wgsl::FunctionArgument> arguments,
                                          const wgsl::Module& module);
 
 }  // namespace trovik::lsp

@@ -236,7 +236,7 @@ std::vector<DocumentSymbol> module_symbols(const DocumentAnalysis& analysis, std
     }
     for (std::size_t index = 0; index < module.functions.size(); ++index) {
         const auto& function = module.functions[index];
-        if (function.name) add(*function.name, names.functions[index], "fn", SymbolKind::function);
+        if (!function.name.empty()) add(std::string(function.name), names.functions[index], "fn", SymbolKind::function);
     }
     for (std::size_t handle = 0; handle < module.types.size(); ++handle) {
         const auto& type = module.types[handle];

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -91,24 +93,37 @@ struct Type {
 
 struct ResourceBinding { std::uint32_t group = 0; std::uint32_t binding = 0; };
 
+// Function names and the names of their arguments and local variables are
+// views of the source text: the module keeps the syntax tree whose shared,
+// immutable source they point into, so they stay valid however the module is
+// moved or copied. An empty name is an unnamed item.
 struct FunctionArgument {
-    std::optional<std::string> name;
+    std::string_view name;
     TypeHandle type = 0;
     Span span;
 };
 struct FunctionResult { TypeHandle type = 0; };
 struct LocalVariable {  // a function-scope `var`
-    std::optional<std::string> name;
+    std::string_view name;
     TypeHandle type = 0;
     Span span;
 };
 
+// A run of a module-wide list: its items first .. first + count - 1.
+struct ListSlice {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+// A function's arguments and local variables are runs of the module-wide
+// lists Module::function_arguments and Module::local_variables; read them
+// with Module::arguments_of and Module::local_variables_of.
 struct Function {
-    std::optional<std::string> name;
-    std::vector<FunctionArgument> arguments;
+    std::string_view name;
     std::optional<FunctionResult> result;
-    std::vector<LocalVariable> local_variables;
     Span span;
+    ListSlice arguments;
+    ListSlice local_variables;
 };
 
 struct EntryPoint {
@@ -148,7 +163,20 @@ struct Module {
     std::vector<GlobalVariable> global_variables;
     std::vector<Function> functions;      // ordinary functions, not entry points
     std::vector<EntryPoint> entry_points;
+    // Every function's arguments and function-scope variables, function by
+    // function (each Function holds the run of its own).
+    std::vector<FunctionArgument> function_arguments;
+    std::vector<LocalVariable> local_variables;
     std::shared_ptr<const ModuleDetail> detail;
+
+    std::span<const FunctionArgument> arguments_of(const Function& function) const {
+        return std::span<const FunctionArgument>(function_arguments).subspan(function.arguments.first,
+                                                                             function.arguments.count);
+    }
+    std::span<const LocalVariable> local_variables_of(const Function& function) const {
+        return std::span<const LocalVariable>(local_variables).subspan(function.local_variables.first,
+                                                                       function.local_variables.count);
+    }
 };
 
 // Debug text of a type's inner description: a WGSL-like spelling that names

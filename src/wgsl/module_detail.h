@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "wgsl/constant_value.h"
@@ -32,7 +33,8 @@ enum class ResolutionKind : std::uint8_t {
     Parameter,        // `index` is the function's position in decls, `member` the parameter
     Local,            // `index` is the StmtId of the VarStmt/ValueStmt that declares it
     BuiltinFunction,  // `index` is a builtins::BuiltinFunction
-    PredeclaredType,  // a type name such as `vec3f` or `array` (no declaration)
+    PredeclaredType,  // a type name such as `vec3f` or `array` (no declaration); `index` is the
+                      // type it names, kNoType for a constructor whose type is inferred (`vec3(...)`)
     Enumerant,        // an address space, access mode, texel format, ... name
 };
 
@@ -153,9 +155,10 @@ struct ModuleDetail {
     SyntaxTree tree;
     std::vector<PackedExpressionInfo> expressions;  // parallel to tree.expressions
     std::vector<PackedResolution> identifiers;      // parallel to tree.templated_idents
-    std::vector<TypeHandle> templated_ident_types;  // type named by a TemplatedIdent used as a type, or kNoType
     std::deque<ConstantValue> constants;            // values of constant expressions
     std::vector<ModuleListEntry> declarations;      // parallel to tree.decls
+    // The type each alias declaration names, by declaration, ascending.
+    std::vector<std::pair<std::uint32_t, TypeHandle>> alias_types;
     // What a use of a declared name gives: for module-scope var, const and
     // override (parallel to tree.decls; type == kNoType for other
     // declarations) and for function-scope var, let and const statements
@@ -170,6 +173,19 @@ struct ModuleDetail {
     const ConstantValue* constant_of(ExprId id) const {
         const PackedExpressionInfo& info = expressions[static_cast<std::uint32_t>(id)];
         return info.has_constant() ? &constants[info.constant()] : nullptr;
+    }
+    // The type a TemplatedIdent used as a type names, or kNoType: a
+    // predeclared type keeps it in its resolution, a struct or an alias is
+    // found by its declaration.
+    TypeHandle ident_type(TemplatedIdentId id) const {
+        const Resolution r = resolution(id);
+        if (r.kind == ResolutionKind::PredeclaredType) return r.index;
+        if (r.kind != ResolutionKind::ModuleDecl) return kNoType;
+        const ModuleListEntry entry = declarations[r.index];
+        if (entry.list == ModuleListKind::Type) return entry.index;
+        auto it = std::lower_bound(alias_types.begin(), alias_types.end(), r.index,
+                                   [](const std::pair<std::uint32_t, TypeHandle>& a, std::uint32_t d) { return a.first < d; });
+        return it != alias_types.end() && it->first == r.index ? it->second : kNoType;
     }
     ExpressionInfo global_use(std::uint32_t decl) const { return global_uses[decl].get(constants); }
     // What a use of the name `statement` declares gives; type == kNoType

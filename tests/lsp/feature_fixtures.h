@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 #include <cstdint>
+#include <deque>
+#include <string_view>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -45,25 +47,30 @@ public:
         return type(std::move(s), std::move(name));
     }
 
-    // A function from (name, type) arguments; an empty name is unnamed.
-    static wgsl::Function make_function(std::optional<std::string> name,
-                                        std::vector<std::pair<std::string, wgsl::TypeHandle>> arguments,
-                                        std::optional<wgsl::TypeHandle> result = std::nullopt,
-                                        std::vector<std::pair<std::string, wgsl::TypeHandle>> locals = {}) {
+    // A function from (name, type) arguments; an empty name is unnamed. Its
+    // arguments and locals are appended to the module's lists.
+    wgsl::Function make_function(std::optional<std::string> name,
+                                 std::vector<std::pair<std::string, wgsl::TypeHandle>> arguments,
+                                 std::optional<wgsl::TypeHandle> result = std::nullopt,
+                                 std::vector<std::pair<std::string, wgsl::TypeHandle>> locals = {}) {
         wgsl::Function f;
-        f.name = std::move(name);
+        if (name) f.name = kept(std::move(*name));
+        f.arguments.first = static_cast<std::uint32_t>(module_.function_arguments.size());
         for (auto& [arg, handle] : arguments) {
             wgsl::FunctionArgument a;
-            if (!arg.empty()) a.name = arg;
+            a.name = kept(std::move(arg));
             a.type = handle;
-            f.arguments.push_back(std::move(a));
+            module_.function_arguments.push_back(a);
+            ++f.arguments.count;
         }
         if (result) f.result = wgsl::FunctionResult{*result};
+        f.local_variables.first = static_cast<std::uint32_t>(module_.local_variables.size());
         for (auto& [local, handle] : locals) {
             wgsl::LocalVariable v;
-            v.name = local;
+            v.name = kept(std::move(local));
             v.type = handle;
-            f.local_variables.push_back(std::move(v));
+            module_.local_variables.push_back(v);
+            ++f.local_variables.count;
         }
         return f;
     }
@@ -109,6 +116,13 @@ public:
     wgsl::Module take() { return std::move(module_); }
 
 private:
+    // Function, argument and local names are views: the text they view is
+    // kept for the whole test run, so a built module can outlive its builder.
+    static std::string_view kept(std::string name) {
+        static std::deque<std::string> names;
+        return names.emplace_back(std::move(name));
+    }
+
     wgsl::Module module_;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "wgsl/front_end.h"
+#include "wgsl/module_detail.h"
 #include "wgsl/types.h"
 
 namespace trovik::wgsl {
@@ -101,27 +102,27 @@ TEST_F(ModuleLists, FunctionsAndEntryPoints) {
     ASSERT_EQ(module.functions.size(), 1u);
     const Function& shade = module.functions[0];
     EXPECT_EQ(shade.name, "shade");
-    ASSERT_EQ(shade.arguments.size(), 2u);
-    EXPECT_EQ(shade.arguments[0].name, "c");
-    EXPECT_EQ(name_of(shade.arguments[0].type), "vec4<f32>");  // the alias names no type
-    EXPECT_EQ(name_of(shade.arguments[1].type), "f32");
+    ASSERT_EQ(module.arguments_of(shade).size(), 2u);
+    EXPECT_EQ(module.arguments_of(shade)[0].name, "c");
+    EXPECT_EQ(name_of(module.arguments_of(shade)[0].type), "vec4<f32>");  // the alias names no type
+    EXPECT_EQ(name_of(module.arguments_of(shade)[1].type), "f32");
     ASSERT_TRUE(shade.result);
     EXPECT_EQ(name_of(shade.result->type), "vec4<f32>");
     // Only `var`s, nested ones included, in order.
-    ASSERT_EQ(shade.local_variables.size(), 2u);
-    EXPECT_EQ(shade.local_variables[0].name, "acc");
-    EXPECT_EQ(name_of(shade.local_variables[0].type), "vec4<f32>");
-    EXPECT_EQ(shade.local_variables[1].name, "inner");
-    EXPECT_EQ(name_of(shade.local_variables[1].type), "u32");
+    ASSERT_EQ(module.local_variables_of(shade).size(), 2u);
+    EXPECT_EQ(module.local_variables_of(shade)[0].name, "acc");
+    EXPECT_EQ(name_of(module.local_variables_of(shade)[0].type), "vec4<f32>");
+    EXPECT_EQ(module.local_variables_of(shade)[1].name, "inner");
+    EXPECT_EQ(name_of(module.local_variables_of(shade)[1].type), "u32");
     EXPECT_TRUE(text(shade.span).starts_with("fn shade"));
 
     ASSERT_EQ(module.entry_points.size(), 2u);
     EXPECT_EQ(module.entry_points[0].name, "fs");
     EXPECT_EQ(module.entry_points[0].stage, ShaderStage::Fragment);
-    ASSERT_EQ(module.entry_points[0].function.arguments.size(), 1u);
-    EXPECT_EQ(name_of(module.entry_points[0].function.arguments[0].type), "vec2<f32>");
-    ASSERT_EQ(module.entry_points[0].function.local_variables.size(), 1u);
-    EXPECT_EQ(name_of(module.entry_points[0].function.local_variables[0].type), "vec4<f32>");
+    ASSERT_EQ(module.arguments_of(module.entry_points[0].function).size(), 1u);
+    EXPECT_EQ(name_of(module.arguments_of(module.entry_points[0].function)[0].type), "vec2<f32>");
+    ASSERT_EQ(module.local_variables_of(module.entry_points[0].function).size(), 1u);
+    EXPECT_EQ(name_of(module.local_variables_of(module.entry_points[0].function)[0].type), "vec4<f32>");
     EXPECT_EQ(module.entry_points[1].name, "cs");
     EXPECT_EQ(module.entry_points[1].stage, ShaderStage::Compute);
     EXPECT_FALSE(module.entry_points[1].function.result);
@@ -148,6 +149,41 @@ TEST_F(ModuleLists, TypesAreStoredOnceAndOnlyStructsAreNamed) {
             << "stored twice: " << debug_type_inner(module, type.inner);
     }
     EXPECT_EQ(structs, 1u);
+}
+
+// Function, argument and local names view the source text that the module
+// keeps, so a copy's names stay readable after the original is gone.
+TEST_F(ModuleLists, FunctionNamesStayValidInACopyOfTheModule) {
+    const Module copy = module;
+    module = Module{};
+    ASSERT_EQ(copy.functions.size(), 1u);
+    EXPECT_EQ(copy.functions[0].name, "shade");
+    ASSERT_EQ(copy.arguments_of(copy.functions[0]).size(), 2u);
+    EXPECT_EQ(copy.arguments_of(copy.functions[0])[1].name, "k");
+    ASSERT_EQ(copy.local_variables_of(copy.functions[0]).size(), 2u);
+    EXPECT_EQ(copy.local_variables_of(copy.functions[0])[1].name, "inner");
+    EXPECT_EQ(copy.entry_points[1].function.name, "cs");
+    EXPECT_EQ(copy.arguments_of(copy.entry_points[1].function)[0].name, "id");
+}
+
+// The type that an identifier written as a type names: a predeclared type,
+// an alias and a struct.
+TEST_F(ModuleLists, IdentifiersUsedAsTypesGiveTheirType) {
+    const ModuleDetail& detail = *module.detail;
+    const SyntaxTree& tree = detail.tree;
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const GlobalDecl& decl : tree.decls) {
+        if (const auto* f = std::get_if<FunctionDecl>(&decl.node); f && tree.text(f->name) == "shade") {
+            for (const Param& p : tree.list(f->params))
+                seen.emplace_back(tree.text(p.name), name_of(detail.ident_type(p.type)));
+            seen.emplace_back("return", name_of(detail.ident_type(f->return_type)));
+        } else if (const auto* v = std::get_if<VarDecl>(&decl.node); v && tree.text(v->name) == "light") {
+            seen.emplace_back("light", name_of(detail.ident_type(v->type)));
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"light", "Light"}, {"c", "vec4<f32>"}, {"k", "f32"}, {"return", "vec4<f32>"}};
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ inline std::string format_source(std::string_view source) {
 }
 
 inline std::string optional_name(const std::optional<std::string>& name) { return name ? *name : "<none>"; }
+inline std::string optional_name(std::string_view name) { return name.empty() ? "<none>" : std::string(name); }
 
 // Every list of the module, with names, types (with struct layouts) and
 // bindings, one entry per line.
@@ -52,8 +53,8 @@ inline std::string module_summary(const Module& m) {
     }
     auto function = [&](const Function& f) {
         out += fmt::format("fn {} -> {}\n", optional_name(f.name), f.result ? int(f.result->type) : -1);
-        for (const auto& a : f.arguments) out += fmt::format("  arg {} {}\n", optional_name(a.name), a.type);
-        for (const auto& l : f.local_variables) out += fmt::format("  local {} {}\n", optional_name(l.name), l.type);
+        for (const auto& a : m.arguments_of(f)) out += fmt::format("  arg {} {}\n", optional_name(a.name), a.type);
+        for (const auto& l : m.local_variables_of(f)) out += fmt::format("  local {} {}\n", optional_name(l.name), l.type);
     };
     for (const Function& f : m.functions) function(f);
     for (const EntryPoint& e : m.entry_points) {

@@ -63,15 +63,14 @@ bool Resolver::resolve_call(ExprId id, const CallExpr& e) {
         return resolve_builtin_call(id, e, static_cast<std::uint32_t>(*builtin));
     }
     if (!callee.has_template_list() && is_inferable_constructor(name)) {
-        set_resolution(e.callee, Resolution{ResolutionKind::PredeclaredType, 0, 0});
+        set_resolution(e.callee, Resolution{ResolutionKind::PredeclaredType, kNoType, 0});
         return resolve_inferred_constructor(id, e, name);
     }
     bool found = false;
     auto type = predeclared_type(e.callee, name, found);
     if (!found) return fail(callee.name.span, fmt::format("unresolved function '{}'", name));
     if (!type) return false;
-    set_resolution(e.callee, Resolution{ResolutionKind::PredeclaredType, 0, 0});
-    detail_->templated_ident_types[static_cast<std::uint32_t>(e.callee)] = *type;
+    set_resolution(e.callee, Resolution{ResolutionKind::PredeclaredType, *type, 0});
     return resolve_constructor(id, e, *type);
 }
 
@@ -84,7 +83,7 @@ bool Resolver::resolve_user_call(ExprId id, const CallExpr& e, std::uint32_t dec
     if (detail_->declarations[decl].list == ModuleListKind::EntryPoint)
         return fail(callee.name.span, fmt::format("entry point '{}' cannot be called", name));
     const Function& fn = function_of(decl);
-    const std::vector<FunctionArgument>& params = fn.arguments;
+    std::span<const FunctionArgument> params = module_.arguments_of(fn);
     auto args = tree_.list(e.args);
     if (args.size() != params.size())
         return fail(span, fmt::format("function '{}' takes {} argument{}, but {} {} given", name, params.size(),

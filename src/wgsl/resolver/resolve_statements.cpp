@@ -74,7 +74,8 @@ bool Resolver::resolve_local_var(StmtId id, const VarDecl& decl) {
     if (!declare_local(decl.name, Resolution{ResolutionKind::Local, static_cast<std::uint32_t>(id), 0}, use))
         return false;
     detail_->local_uses.push_back(LocalUse{id, PackedExpressionInfo(use, detail_->constants)});
-    current_function_->local_variables.push_back(LocalVariable{std::string(tree_.text(decl.name)), *type, span});
+    module_.local_variables.push_back(LocalVariable{tree_.text(decl.name), *type, span});
+    ++current_function_->local_variables.count;
     return true;
 }
 

@@ -79,9 +79,14 @@ std::optional<TypeHandle> Resolver::type_argument(ExprId id) {
 }
 
 std::optional<TypeHandle> Resolver::resolve_type(TemplatedIdentId id) {
-    TypeHandle& cached = detail_->templated_ident_types[static_cast<std::uint32_t>(id)];
-    if (cached != kNoType) return cached;
     const TemplatedIdent& ident = tree_.ident(id);
+    // An identifier resolved as a type before names the same type again.
+    if (const Resolution known = detail_->resolution(id); known.kind == ResolutionKind::PredeclaredType) {
+        if (known.index != kNoType) return known.index;
+    } else if (known.kind == ResolutionKind::ModuleDecl && !ident.has_template_list() &&
+               global_info_[known.index].type != kNoType) {
+        return global_info_[known.index].type;
+    }
     std::string_view name = tree_.text(ident.name);
     std::optional<TypeHandle> result;
     if (const LocalName* local = find_local(name)) {
@@ -113,9 +118,8 @@ std::optional<TypeHandle> Resolver::resolve_type(TemplatedIdentId id) {
             if (!found) fail(ident.name.span, fmt::format("unknown type '{}'", name));
             return std::nullopt;
         }
-        set_resolution(id, Resolution{ResolutionKind::PredeclaredType, 0, 0});
+        set_resolution(id, Resolution{ResolutionKind::PredeclaredType, *result, 0});
     }
-    cached = *result;
     return result;
 }
 

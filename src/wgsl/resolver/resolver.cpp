@@ -129,12 +129,14 @@ Resolver::Resolver(SyntaxTree tree)
       tree_(detail_->tree) {
     detail_->expressions.resize(tree_.expressions.size());
     detail_->identifiers.resize(tree_.templated_idents.size());
-    detail_->templated_ident_types.assign(tree_.templated_idents.size(), kNoType);
     detail_->declarations.resize(tree_.decls.size());
-    std::size_t local_declarations = 0;
-    for (const Statement& s : tree_.statements)
-        local_declarations += std::holds_alternative<VarStmt>(s.node) || std::holds_alternative<ValueStmt>(s.node);
-    detail_->local_uses.reserve(local_declarations);
+    std::size_t vars = 0, values = 0;
+    for (const Statement& s : tree_.statements) {
+        vars += std::holds_alternative<VarStmt>(s.node);
+        values += std::holds_alternative<ValueStmt>(s.node);
+    }
+    detail_->local_uses.reserve(vars + values);
+    module_.local_variables.reserve(vars);
     vector_component_.assign(tree_.expressions.size(), false);
     global_info_.resize(tree_.decls.size());
 }
@@ -182,28 +184,29 @@ bool Resolver::collect_globals() {
             if (globals_.insert(tree_.text(name), i)) return fail(name.span, fmt::format("redeclaration of '{}'", tree_.text(name)));
         }
         ModuleListEntry& entry = detail_->declarations[i];
-        std::optional<std::string> name_text;
-        if (!name.empty()) name_text = std::string(tree_.text(name));
+        const std::string_view name_text = tree_.text(name);
+        const std::optional<std::string> owned_name =
+            name.empty() ? std::nullopt : std::optional<std::string>(std::string(name_text));
         if (auto* v = std::get_if<VarDecl>(&decl.node)) {
             entry = {ModuleListKind::GlobalVariable, static_cast<std::uint32_t>(module_.global_variables.size())};
             GlobalVariable g;
-            g.name = name_text;
+            g.name = owned_name;
             g.span = decl.span;
             (void)v;
             module_.global_variables.push_back(std::move(g));
         } else if (auto* value = std::get_if<ValueDecl>(&decl.node)) {
             if (value->kind == ValueKind::Override) {
                 entry = {ModuleListKind::Override, static_cast<std::uint32_t>(module_.overrides.size())};
-                module_.overrides.push_back(Override{name_text, std::nullopt, 0, decl.span});
+                module_.overrides.push_back(Override{owned_name, std::nullopt, 0, decl.span});
             } else {
                 entry = {ModuleListKind::Constant, static_cast<std::uint32_t>(module_.constants.size())};
-                module_.constants.push_back(Constant{name_text, 0, decl.span});
+                module_.constants.push_back(Constant{owned_name, 0, decl.span});
             }
         } else if (auto* f = std::get_if<FunctionDecl>(&decl.node)) {
             if (auto stage = entry_stage(tree_, f->attributes)) {
                 entry = {ModuleListKind::EntryPoint, static_cast<std::uint32_t>(module_.entry_points.size())};
                 EntryPoint ep;
-                ep.name = name_text.value_or("");
+                ep.name = std::string(name_text);
                 ep.stage = *stage;
                 ep.function.name = name_text;
                 ep.function.span = decl.span;
@@ -225,7 +228,7 @@ bool Resolver::collect_globals() {
 // Sizes each module list to the declarations that land in it, so that the
 // lists hold no spare capacity.
 void Resolver::reserve_module_lists() {
-    std::size_t vars = 0, overrides = 0, constants = 0, entry_points = 0, functions = 0;
+    std::size_t vars = 0, overrides = 0, constants = 0, entry_points = 0, functions = 0, arguments = 0;
     for (const GlobalDecl& decl : tree_.decls) {
         if (std::holds_alternative<VarDecl>(decl.node)) {
             ++vars;
@@ -233,8 +236,10 @@ void Resolver::reserve_module_lists() {
             ++(value->kind == ValueKind::Override ? overrides : constants);
         } else if (auto* f = std::get_if<FunctionDecl>(&decl.node)) {
             ++(entry_stage(tree_, f->attributes) ? entry_points : functions);
+            arguments += tree_.list(f->params).size();
         }
     }
+    module_.function_arguments.reserve(arguments);
     module_.global_variables.reserve(vars);
     module_.overrides.reserve(overrides);
     module_.constants.reserve(constants);
@@ -305,6 +310,7 @@ bool Resolver::resolve_global(std::uint32_t index) {
                 auto t = resolve_type(n.type);
                 if (!t) return false;
                 global_info_[index].type = *t;
+                detail_->alias_types.emplace_back(index, *t);
                 return true;
             } else if constexpr (std::is_same_v<T, ConstAssertDecl>) {
                 auto op = operand(n.condition);
@@ -579,7 +585,7 @@ bool Resolver::resolve_function_signature(std::uint32_t index, const FunctionDec
     if (params.size() > PackedResolution::kMaxMember)
         return fail(decl.name.span, fmt::format("too many parameters in '{}'", tree_.text(decl.name)));
     NameSet names(params.size());
-    fn.arguments.reserve(params.size());
+    fn.arguments = ListSlice{static_cast<std::uint32_t>(module_.function_arguments.size()), 0};
     for (std::size_t i = 0; i < params.size(); ++i) {
         const Param& p = params[i];
         if (!names.insert(tree_.text(p.name)))
@@ -587,7 +593,8 @@ bool Resolver::resolve_function_signature(std::uint32_t index, const FunctionDec
         if (!check_attributes(tree_.list(p.attributes))) return false;
         auto type = resolve_type(p.type);
         if (!type) return false;
-        fn.arguments.push_back(FunctionArgument{std::string(tree_.text(p.name)), *type, p.span});
+        module_.function_arguments.push_back(FunctionArgument{tree_.text(p.name), *type, p.span});
+        ++fn.arguments.count;
     }
     if (is_set(decl.return_type)) {
         if (!check_attributes(tree_.list(decl.return_attributes))) return false;
@@ -605,11 +612,13 @@ bool Resolver::resolve_function_body(std::uint32_t index, const FunctionDecl& de
     current_decl_ = index;
     current_result_ = current_function_->result ? std::optional<TypeHandle>(current_function_->result->type)
                                                 : std::nullopt;
+    current_function_->local_variables = ListSlice{static_cast<std::uint32_t>(module_.local_variables.size()), 0};
     clear_locals();
     auto params = tree_.list(decl.params);
+    const std::span<const FunctionArgument> arguments = module_.arguments_of(*current_function_);
     for (std::uint32_t i = 0; i < params.size(); ++i) {
         ExpressionInfo use;
-        use.type = ExpressionType{current_function_->arguments[i].type, std::nullopt};
+        use.type = ExpressionType{arguments[i].type, std::nullopt};
         use.stage = EvaluationStage::Runtime;
         push_local(LocalName{tree_.text(params[i].name), Resolution{ResolutionKind::Parameter, index, i}, use});
     }
@@ -751,6 +760,7 @@ std::expected<Module, ParseError> Resolver::run() {
         detail_->global_uses.reserve(global_info_.size());
         for (const GlobalInfo& g : global_info_)
             detail_->global_uses.emplace_back(g.use, detail_->constants);
+        std::sort(detail_->alias_types.begin(), detail_->alias_types.end());
         std::sort(detail_->local_uses.begin(), detail_->local_uses.end(),
                   [](const LocalUse& a, const LocalUse& b) { return a.statement < b.statement; });
     }

@@ -150,7 +150,7 @@ private:
 
     void f16_use(TemplatedIdentId type) {
         if (!is_set(type) || c_.enabled("f16")) return;
-        TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(type)];
+        TypeHandle t = c_.detail.ident_type(type);
         if (t != kNoType && props_.contains_f16(t))
             fail(c_.tree.ident(type).span(), "f16 requires 'enable f16;'");
     }
@@ -388,7 +388,7 @@ private:
                 return fail(c_.span(targs[1]), "an access mode may only be given for the storage address space");
         }
         TypeHandle t = kNoType;
-        if (is_set(v.type)) t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(v.type)];
+        if (is_set(v.type)) t = c_.detail.ident_type(v.type);
         if (t == kNoType && is_set(v.initializer)) t = c_.info(v.initializer).type.type;
         if (t == kNoType) return;
         if (!props_.is_constructible(t)) {

@@ -168,7 +168,7 @@ private:
         out.direction = Direction::Out;
         auto params = c_.tree.list(fn.params);
         for (std::size_t i = 0; i < params.size() && !error_; ++i)
-            value(stage, in, IoItem{params[i].attributes, ep.function.arguments[i].type, params[i].span});
+            value(stage, in, IoItem{params[i].attributes, c_.module.arguments_of(ep.function)[i].type, params[i].span});
         if (error_) return;
         if (ep.function.result) {
             if (stage == ShaderStage::Compute)

@@ -80,7 +80,7 @@ private:
     void signature(const FunctionFacts& f) {
         auto params = c_.tree.list(f.node->params);
         for (const Param& p : params) {
-            TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(p.type)];
+            TypeHandle t = c_.detail.ident_type(p.type);
             if (t == kNoType) continue;
             Span span = c_.tree.ident(p.type).span();
             const auto* ptr = std::get_if<PointerType>(&c_.inner(t));
@@ -94,7 +94,7 @@ private:
                 return fail(span, "a pointer parameter cannot point into this address space");
         }
         if (is_set(f.node->return_type)) {
-            TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(f.node->return_type)];
+            TypeHandle t = c_.detail.ident_type(f.node->return_type);
             if (t != kNoType && !props_.is_constructible(t))
                 return fail(c_.tree.ident(f.node->return_type).span(),
                             fmt::format("type '{}' cannot be a return type", c_.type_name(t)));

@@ -760,7 +760,7 @@ bool Analysis::uniform_input(const Param& param) const {
         return std::nullopt;
     };
     if (auto name = builtin_name(param.attributes)) return uniform_builtin(*name);
-    TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(param.type)];
+    TypeHandle t = c_.detail.ident_type(param.type);
     auto it = facts_.structs.find(t);
     if (it == facts_.structs.end()) return false;
     for (const StructMemberDecl& m : c_.tree.list(it->second->members)) {
@@ -838,7 +838,7 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
             if (!uniform_input(params[i])) edge(params_[i], kNonUniform);
             continue;
         }
-        TypeHandle t = c_.detail.templated_ident_types[static_cast<std::uint32_t>(params[i].type)];
+        TypeHandle t = c_.detail.ident_type(params[i].type);
         const auto* p = t == kNoType ? nullptr : std::get_if<PointerType>(&c_.inner(t));
         if (p && p->space == AddressSpace::Function) {
             // The pointee is treated as a local variable that starts with
