@@ -208,10 +208,10 @@ bool Resolver::resolve_ident_expr(ExprId id, const IdentExpr& e) {
         if (std::holds_alternative<StructDecl>(decl.node) || std::holds_alternative<AliasDecl>(decl.node))
             return fail(ident.name.span, fmt::format("type '{}' cannot be used as a value", name));
         if (ident.has_template_list()) return fail(ident.span(), fmt::format("'{}' takes no template arguments", name));
-        const GlobalInfo& gi = global_info_[*global];
-        if (gi.use.type.type == kNoType)
+        const ExpressionInfo use = detail_->global_use(*global);
+        if (use.type.type == kNoType)
             return fail(ident.name.span, fmt::format("'{}' is used before it is declared", name));
-        set_info(id, gi.use);
+        set_info(id, use);
         return true;
     }
     if (builtins::find_builtin_function(name))

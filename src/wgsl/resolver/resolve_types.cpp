@@ -84,8 +84,8 @@ std::optional<TypeHandle> Resolver::resolve_type(TemplatedIdentId id) {
     if (const Resolution known = detail_->resolution(id); known.kind == ResolutionKind::PredeclaredType) {
         if (known.index != kNoType) return known.index;
     } else if (known.kind == ResolutionKind::ModuleDecl && !ident.has_template_list() &&
-               global_info_[known.index].type != kNoType) {
-        return global_info_[known.index].type;
+               global_types_[known.index] != kNoType) {
+        return global_types_[known.index];
     }
     std::string_view name = tree_.text(ident.name);
     std::optional<TypeHandle> result;
@@ -105,7 +105,7 @@ std::optional<TypeHandle> Resolver::resolve_type(TemplatedIdentId id) {
             fail(ident.span(), fmt::format("'{}' takes no template arguments", name));
             return std::nullopt;
         }
-        TypeHandle t = global_info_[*global].type;
+        TypeHandle t = global_types_[*global];
         if (t == kNoType) {
             fail(ident.name.span, fmt::format("'{}' is used before its type is known", name));
             return std::nullopt;

@@ -138,7 +138,8 @@ Resolver::Resolver(SyntaxTree tree)
     detail_->local_uses.reserve(vars + values);
     module_.local_variables.reserve(vars);
     vector_component_.assign(tree_.expressions.size(), false);
-    global_info_.resize(tree_.decls.size());
+    global_types_.assign(tree_.decls.size(), kNoType);
+    detail_->global_uses.resize(tree_.decls.size());
 }
 
 bool Resolver::fail(Span span, std::string message) {
@@ -309,7 +310,7 @@ bool Resolver::resolve_global(std::uint32_t index) {
             } else if constexpr (std::is_same_v<T, AliasDecl>) {
                 auto t = resolve_type(n.type);
                 if (!t) return false;
-                global_info_[index].type = *t;
+                global_types_[index] = *t;
                 detail_->alias_types.emplace_back(index, *t);
                 return true;
             } else if constexpr (std::is_same_v<T, ConstAssertDecl>) {
@@ -328,7 +329,6 @@ bool Resolver::resolve_global(std::uint32_t index) {
             }
         },
         decl.node);
-    global_info_[index].state = GlobalInfo::State::Done;
     return ok;
 }
 
@@ -363,7 +363,7 @@ bool Resolver::resolve_struct(std::uint32_t index, const StructDecl& decl) {
         members.push_back(std::move(input));
     }
     TypeHandle t = arena_.structure(std::string(tree_.text(decl.name)), members);
-    global_info_[index].type = t;
+    global_types_[index] = t;
     detail_->declarations[index] = {ModuleListKind::Type, t};
     return true;
 }
@@ -518,8 +518,10 @@ bool Resolver::resolve_global_var(std::uint32_t index, const VarDecl& decl) {
         if (a.kind == AttributeKind::Binding) binding = attribute_u32(a);
     }
     if (group && binding) g.binding = ResourceBinding{*group, *binding};
-    global_info_[index].use.type = ExpressionType{*type, ReferenceView{*space, *access}};
-    global_info_[index].use.stage = EvaluationStage::Runtime;
+    ExpressionInfo use;
+    use.type = ExpressionType{*type, ReferenceView{*space, *access}};
+    use.stage = EvaluationStage::Runtime;
+    set_global_use(index, use);
     return true;
 }
 
@@ -530,7 +532,7 @@ bool Resolver::resolve_global_value(std::uint32_t index, const ValueDecl& decl) 
         type = resolve_type(decl.type);
         if (!type) return false;
     }
-    GlobalInfo& gi = global_info_[index];
+    ExpressionInfo use;
     if (decl.kind == ValueKind::Override) {
         Override& o = module_.overrides[detail_->declarations[index].index];
         for (const Attribute& a : tree_.list(decl.attributes))
@@ -552,8 +554,9 @@ bool Resolver::resolve_global_value(std::uint32_t index, const ValueDecl& decl) 
         if (!std::holds_alternative<ScalarType>(arena_.inner(*type)) || !s)
             return fail(decl.name.span, "an override must have a scalar type");
         o.type = *type;
-        gi.use.type = ExpressionType{*type, std::nullopt};
-        gi.use.stage = EvaluationStage::Override;
+        use.type = ExpressionType{*type, std::nullopt};
+        use.stage = EvaluationStage::Override;
+        set_global_use(index, use);
         return true;
     }
     if (!is_set(decl.initializer)) return fail(decl.name.span, "a 'const' declaration needs an initializer");
@@ -569,10 +572,11 @@ bool Resolver::resolve_global_value(std::uint32_t index, const ValueDecl& decl) 
     }
     Constant& c = module_.constants[detail_->declarations[index].index];
     c.type = arena_.concretize(value.type);
-    gi.use.type = ExpressionType{value.type, std::nullopt};
-    gi.use.stage = EvaluationStage::Const;
+    use.type = ExpressionType{value.type, std::nullopt};
+    use.stage = EvaluationStage::Const;
     detail_->constants.push_back(*value.value);
-    gi.use.constant = static_cast<std::uint32_t>(detail_->constants.size() - 1);
+    use.constant = static_cast<std::uint32_t>(detail_->constants.size() - 1);
+    set_global_use(index, use);
     return true;
 }
 
@@ -757,9 +761,6 @@ std::expected<Module, ParseError> Resolver::run() {
     }
     if (ok) ok = check_recursion();
     if (ok) {
-        detail_->global_uses.reserve(global_info_.size());
-        for (const GlobalInfo& g : global_info_)
-            detail_->global_uses.emplace_back(g.use, detail_->constants);
         std::sort(detail_->alias_types.begin(), detail_->alias_types.end());
         std::sort(detail_->local_uses.begin(), detail_->local_uses.end(),
                   [](const LocalUse& a, const LocalUse& b) { return a.statement < b.statement; });

@@ -156,12 +156,6 @@ public:
     bool f16_enabled_ = false;
     bool subgroups_enabled_ = false;
 
-    struct GlobalInfo {
-        enum class State : std::uint8_t { Unresolved, Resolving, Done };
-        State state = State::Unresolved;
-        ExpressionInfo use;         // var, const, override: what a use of the name gives
-        TypeHandle type = kNoType;  // struct, alias: the type named
-    };
     GlobalNames globals_;
     // One bit per (length, first byte) class of the global names: most
     // lookups (built-in functions, predeclared types) skip the hash table.
@@ -169,7 +163,14 @@ public:
         return (name.size() & 31) * 64 + (static_cast<unsigned char>(name.empty() ? 0 : name[0]) & 63);
     }
     std::vector<bool> global_classes_ = std::vector<bool>(32 * 64, false);
-    std::vector<GlobalInfo> global_info_;
+    // Per module-scope declaration: for a struct or an alias, the type it
+    // names (kNoType for other declarations and before it is resolved).
+    // What a use of a var, const or override gives is written straight into
+    // ModuleDetail::global_uses.
+    std::vector<TypeHandle> global_types_;
+    void set_global_use(std::uint32_t decl, const ExpressionInfo& use) {
+        detail_->global_uses[decl] = PackedExpressionInfo(use, detail_->constants);
+    }
 
     std::vector<LocalName> locals_;          // in scope, in declaration order
     std::vector<std::size_t> scope_starts_;  // index in locals_ where each open scope starts
