@@ -37,7 +37,8 @@ std::optional<MemberAccess> member_access_at(const DocumentAnalysis& analysis, s
     const auto offset = output_offset(analysis.source_map(), lines, line, column);
     if (!offset) return std::nullopt;
 
-    for (const wgsl::Expression& expression : tree.expressions) {
+    for (std::uint32_t i = 0; i < tree.expressions.size(); ++i) {
+        const wgsl::Expression expression = tree.expr(wgsl::ExprId{i});
         const auto* access = std::get_if<wgsl::MemberExpr>(&expression.node);
         if (!access || access->member.span.start != *offset || tree.text(access->member) != word) continue;
         const auto base = static_cast<std::uint32_t>(access->base);

@@ -109,7 +109,8 @@ bool Parser::parse_attribute(Attribute& out) {
     }
     if (info->names) {
         for (ExprId arg : tree_.list(out.args)) {
-            const auto* ident = std::get_if<IdentExpr>(&tree_.expr(arg).node);
+            const Expression e = tree_.expr(arg);
+            const auto* ident = std::get_if<IdentExpr>(&e.node);
             if (ident == nullptr || tree_.ident(ident->ident).has_template_list()) {
                 fail(tree_.expr(arg).span, fmt::format("expected a name in '@{}', found an expression", text),
                      "expected a name");

@@ -113,7 +113,7 @@ ExprId Parser::parse_expression() {
     } else if (k == TokenKind::And || k == TokenKind::Or || k == TokenKind::Xor ||
                kind() == TokenKind::And || kind() == TokenKind::Or || kind() == TokenKind::Xor) {
         // `a + b & c`, `a < b | c`: find the operator that came before.
-        const auto& e = tree_.expressions[static_cast<std::uint32_t>(lhs)];
+        const Expression e = tree_.expr(lhs);
         TokenKind previous = TokenKind::Plus;
         if (const auto* b = std::get_if<BinaryExpr>(&e.node)) {
             switch (b->op) {
@@ -262,7 +262,7 @@ ExprId Parser::parse_primary() {
     case TokenKind::Ident: {
         const TemplatedIdentId ident = parse_templated_ident("expression");
         if (failed_) return kNoExpr;
-        const TemplatedIdent& ti = tree_.ident(ident);
+        const TemplatedIdent ti = tree_.ident(ident);
         std::uint32_t depth = 1;
         for (ExprId arg : tree_.list(ti.template_args)) depth = std::max(depth, depth_of(arg) + 1);
         if (at(TokenKind::ParenLeft)) {
@@ -271,7 +271,7 @@ ExprId Parser::parse_primary() {
             for (ExprId arg : tree_.list(args)) depth = std::max(depth, depth_of(arg) + 1);
             return add_expr(CallExpr{ident, args}, Span{t.start, prev_end_}, depth);
         }
-        return add_expr(IdentExpr{ident}, tree_.ident(ident).span(), depth);
+        return add_expr(IdentExpr{ident}, ti.span(), depth);
     }
     case TokenKind::ParenLeft: {
         advance();

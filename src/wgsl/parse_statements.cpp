@@ -72,10 +72,11 @@ StmtId Parser::parse_statement() {
     case TokenKind::KwConst: {
         StmtId decl = parse_local_declaration();
         if (failed_) return kNoStmt;
-        const auto* var = std::get_if<VarStmt>(&tree_.stmt(decl).node);
+        const Statement decl_stmt = tree_.stmt(decl);
+        const auto* var = std::get_if<VarStmt>(&decl_stmt.node);
         const bool may_initialize = var != nullptr && !is_set(var->decl.initializer);
         if (!expect(TokenKind::Semicolon, may_initialize ? "'=' or ';'" : "';'")) return kNoStmt;
-        tree_.statements[static_cast<std::uint32_t>(decl)].span.end = prev_end_;
+        tree_.statements.set_end(decl, prev_end_);
         return decl;
     }
     default:
@@ -84,7 +85,7 @@ StmtId Parser::parse_statement() {
     if (starts_updating_or_call(t.kind)) {
         StmtId s = parse_updating_or_call();
         if (failed_ || !expect(TokenKind::Semicolon, "';'")) return kNoStmt;
-        tree_.statements[static_cast<std::uint32_t>(s)].span.end = prev_end_;
+        tree_.statements.set_end(s, prev_end_);
         return s;
     }
     // Statements that may carry attributes.

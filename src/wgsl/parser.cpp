@@ -16,14 +16,15 @@ namespace detail {
 Parser::Parser(SyntaxTree& tree, const ParseOptions& options)
     : tree_(tree), options_(options), lexer_(tree.source_text(), options, tree.comments) {
     // Sizes from the text, a little above what dense shaders need (at
-    // most a token per two bytes; about 0.3 expressions, 0.25 identifiers
-    // and 0.1 statements per token), so that the arenas rarely grow:
+    // most a token per two bytes; about 0.3 expressions, 0.3 expression
+    // operand words, 0.25 identifiers, 0.1 statements and 0.2 statement
+    // operand words per token), so that the arenas rarely grow:
     // growing touches both the old and the new block. Reserved room is not
     // touched, and parse_syntax gives back what small arenas left unused.
     const std::size_t n = tree.source_size / 2 + 1;
-    tree_.expressions.reserve(n * 3 / 8);
+    tree_.expressions.reserve(n * 3 / 8, n * 3 / 8);
     expr_depth_.reserve(n * 3 / 8);
-    tree_.statements.reserve(n / 8);
+    tree_.statements.reserve(n / 8, n / 5);
     tree_.templated_idents.reserve(n * 2 / 7);
     tree_.expr_lists.reserve(n / 7);
     tree_.stmt_lists.reserve(n / 10);
@@ -135,9 +136,10 @@ void fit(std::vector<T>& v) {
 }
 
 void fit_arenas(SyntaxTree& tree) {
-    fit(tree.expressions);
-    fit(tree.statements);
-    fit(tree.templated_idents);
+    const auto fit_vector = [](auto& v) { fit(v); };
+    tree.expressions.fit(fit_vector);
+    tree.statements.fit(fit_vector);
+    tree.templated_idents.fit(fit_vector);
     fit(tree.expr_lists);
     fit(tree.stmt_lists);
     fit(tree.attributes);

@@ -110,24 +110,17 @@ private:
             fail_expression_depth(span);
             return kNoExpr;
         }
-        const auto id = static_cast<ExprId>(tree_.expressions.size());
-        tree_.expressions.push_back(Expression{node, span});
+        const ExprId id = tree_.expressions.add(node, span);
         expr_depth_.push_back(static_cast<std::uint8_t>(depth));
         return id;
     }
     void fail_expression_depth(Span span);
     std::uint32_t depth_of(ExprId id) const { return expr_depth_[static_cast<std::uint32_t>(id)]; }
-    Span span_of(ExprId id) const { return tree_.expressions[static_cast<std::uint32_t>(id)].span; }
-    StmtId add_stmt(StatementNode node, Span span) {
-        const auto id = static_cast<StmtId>(tree_.statements.size());
-        tree_.statements.push_back(Statement{std::move(node), span});
-        return id;
+    Span span_of(ExprId id) const { return tree_.span(id); }
+    StmtId add_stmt(const StatementNode& node, Span span) {
+        return tree_.statements.add(node, span);
     }
-    TemplatedIdentId add_templated_ident(const TemplatedIdent& ident) {
-        const auto id = static_cast<TemplatedIdentId>(tree_.templated_idents.size());
-        tree_.templated_idents.push_back(ident);
-        return id;
-    }
+    TemplatedIdentId add_templated_ident(const TemplatedIdent& ident) { return tree_.templated_idents.add(ident); }
     template <class T>
     ListRange<T> flush(std::vector<T>& scratch, std::size_t base, std::vector<T>& dest) {
         ListRange<T> r{static_cast<std::uint32_t>(dest.size()), static_cast<std::uint32_t>(scratch.size() - base)};

@@ -21,7 +21,8 @@ std::string type_of_local(std::string_view prelude, std::string_view name, std::
     for (std::size_t i = 0; i < detail.tree.statements.size(); ++i) {
         const ExpressionInfo use = detail.local_use(StmtId{static_cast<std::uint32_t>(i)});
         if (use.type.type == kNoType) continue;
-        const auto& node = detail.tree.statements[i].node;
+        const Statement statement = detail.tree.stmt(StmtId{static_cast<std::uint32_t>(i)});
+        const auto& node = statement.node;
         Ident ident;
         if (auto* v = std::get_if<VarStmt>(&node)) ident = v->decl.name;
         if (auto* v = std::get_if<ValueStmt>(&node)) ident = v->decl.name;

@@ -134,7 +134,7 @@ TEST(ParseExpressions, SpansCoverTheWrittenText) {
     ASSERT_TRUE(tree.has_value());
     // Every expression's span text, in creation order.
     std::vector<std::string> texts;
-    for (const Expression& e : tree->expressions) texts.emplace_back(tree->text(e.span));
+    for (std::uint32_t i = 0; i < tree->expressions.size(); ++i) texts.emplace_back(tree->text(tree->span(ExprId{i})));
     const std::vector<std::string> expected = {"a",      "b", "f(a, b)", "2", "f(a, b)[2]", "f(a, b)[2].y",
                                                "-f(a, b)[2].y", "c", "(c)", "-f(a, b)[2].y + (c)"};
     EXPECT_EQ(texts, expected);

@@ -95,7 +95,8 @@ TEST(ParseStatements, SpansIncludeAttributesAndSemicolon) {
     const std::string source = "fn f() { @diagnostic(off, derivative_uniformity) while a { } let x = 1 ; }";
     auto tree = parse_syntax(source);
     ASSERT_TRUE(tree.has_value());
-    const auto& body = std::get<CompoundStmt>(tree->stmt(std::get<FunctionDecl>(tree->decls[0].node).body).node);
+    const Statement body_stmt = tree->stmt(std::get<FunctionDecl>(tree->decls[0].node).body);
+    const auto& body = std::get<CompoundStmt>(body_stmt.node);
     const auto stmts = tree->list(body.statements);
     ASSERT_EQ(stmts.size(), 2u);
     EXPECT_EQ(tree->text(tree->stmt(stmts[0]).span), "@diagnostic(off, derivative_uniformity) while a { }");

@@ -157,7 +157,7 @@ TEST(ResolveNames, IdentifiersRecordTheirDeclarations) {
     const SyntaxTree& tree = detail.tree;
     std::vector<std::pair<std::string, ResolutionKind>> seen;
     for (std::size_t i = 0; i < tree.templated_idents.size(); ++i) {
-        std::string name(tree.text(tree.templated_idents[i].name));
+        std::string name(tree.text(tree.ident(TemplatedIdentId(static_cast<std::uint32_t>(i))).name));
         ResolutionKind kind = detail.identifiers[i].get().kind;
         if (kind != ResolutionKind::Unresolved) seen.emplace_back(name, kind);
     }

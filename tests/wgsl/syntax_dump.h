@@ -147,7 +147,8 @@ std::string dump_stmt(const SyntaxTree& t, StmtId id);
 
 inline std::string dump_block(const SyntaxTree& t, StmtId id) {
     if (!is_set(id)) return "-";
-    const auto* c = std::get_if<CompoundStmt>(&t.stmt(id).node);
+    const Statement block = t.stmt(id);
+    const auto* c = std::get_if<CompoundStmt>(&block.node);
     if (c == nullptr) return "<not a block>";
     std::string out = dump_attrs(t, c->attributes) + "{";
     for (StmtId s : t.list(c->statements)) out += " " + dump_stmt(t, s) + ";";

@@ -140,9 +140,13 @@ std::optional<std::uint32_t> Resolver::array_count(ExprId id, ArraySize& size, s
         // Arrays sized by the same override are the same type; any other
         // override-expression gives a type of its own.
         ExprId inner = id;
-        while (auto* p = std::get_if<ParenExpr>(&tree_.expr(inner).node)) inner = p->inner;
+        Expression e = tree_.expr(inner);
+        while (auto* p = std::get_if<ParenExpr>(&e.node)) {
+            inner = p->inner;
+            e = tree_.expr(inner);
+        }
         std::uint32_t key = 0x80000000u | static_cast<std::uint32_t>(inner);
-        if (auto* ident = std::get_if<IdentExpr>(&tree_.expr(inner).node)) {
+        if (auto* ident = std::get_if<IdentExpr>(&e.node)) {
             Resolution r = detail_->resolution(ident->ident);
             if (r.kind == ResolutionKind::ModuleDecl) key = detail_->declarations[r.index].index;
         }

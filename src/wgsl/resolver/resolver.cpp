@@ -131,7 +131,8 @@ Resolver::Resolver(SyntaxTree tree)
     detail_->identifiers.resize(tree_.templated_idents.size());
     detail_->declarations.resize(tree_.decls.size());
     std::size_t vars = 0, values = 0;
-    for (const Statement& s : tree_.statements) {
+    for (std::uint32_t i = 0; i < tree_.statements.size(); ++i) {
+        const Statement s = tree_.stmt(StmtId{i});
         vars += std::holds_alternative<VarStmt>(s.node);
         values += std::holds_alternative<ValueStmt>(s.node);
     }

@@ -22,7 +22,8 @@ Behavior own_calls_behavior(const Context& c, StmtId id, FunctionBehavior&& func
     Behavior b = kNext;
     for_each_own_expression(c.tree, id, [&](ExprId root) {
         for_each_expression(c.tree, root, [&](ExprId e) {
-            const auto* call = std::get_if<CallExpr>(&c.tree.expr(e).node);
+            const Expression expr = c.tree.expr(e);
+            const auto* call = std::get_if<CallExpr>(&expr.node);
             if (!call) return;
             const Resolution& r = c.resolution(call->callee);
             if (r.kind != ResolutionKind::ModuleDecl) return;

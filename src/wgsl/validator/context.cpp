@@ -106,7 +106,8 @@ std::string Context::type_name(TypeHandle t) const {
 }
 
 std::optional<std::uint32_t> Context::global_variable_of(ExprId id) const {
-    const auto* ident = std::get_if<IdentExpr>(&tree.expr(id).node);
+    const Expression e = tree.expr(id);
+    const auto* ident = std::get_if<IdentExpr>(&e.node);
     if (!ident) return std::nullopt;
     const Resolution& r = resolution(ident->ident);
     if (r.kind != ResolutionKind::ModuleDecl) return std::nullopt;

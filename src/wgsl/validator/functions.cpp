@@ -237,7 +237,8 @@ private:
                 }
             },
             [&](ExprId e) {
-                const auto* call = std::get_if<CallExpr>(&c_.tree.expr(e).node);
+                const Expression expr = c_.tree.expr(e);
+                const auto* call = std::get_if<CallExpr>(&expr.node);
                 if (call) this->call(s, e, *call);
             });
         if (called && !s.empty()) {

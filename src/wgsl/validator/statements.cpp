@@ -226,7 +226,8 @@ private:
     }
 
     void check_discarded_result(const CallStmt& s) {
-        const auto* call = std::get_if<CallExpr>(&c_.tree.expr(s.call).node);
+        const Expression call_expr = c_.tree.expr(s.call);
+        const auto* call = std::get_if<CallExpr>(&call_expr.node);
         if (!call) return;
         const Resolution& r = c_.resolution(call->callee);
         Span name = c_.tree.ident(call->callee).name.span;
@@ -286,13 +287,15 @@ private:
     // A `continue` of this loop may not skip a declaration that the
     // continuing block uses.
     void check_continue_bypass(const LoopStmt& loop) {
-        const auto* body = std::get_if<CompoundStmt>(&c_.tree.stmt(loop.body).node);
+        const Statement body_stmt = c_.tree.stmt(loop.body);
+        const auto* body = std::get_if<CompoundStmt>(&body_stmt.node);
         if (!body) return;
         std::vector<std::uint32_t> used;  // StmtIds of body-level declarations the continuing block names
         walk_statements(
             c_.tree, loop.continuing, [](StmtId) {},
             [&](ExprId e) {
-                const auto* ident = std::get_if<IdentExpr>(&c_.tree.expr(e).node);
+                const Expression expr = c_.tree.expr(e);
+                const auto* ident = std::get_if<IdentExpr>(&expr.node);
                 if (!ident) return;
                 const Resolution& r = c_.resolution(ident->ident);
                 if (r.kind == ResolutionKind::Local) used.push_back(r.index);

@@ -859,7 +859,8 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
         if (param_contents_[i] != kNoNode) roles_[param_contents_[i]] = static_cast<std::uint32_t>(2 * i + 1);
     }
     push_filters(fn_->node->attributes);
-    const auto* body = std::get_if<CompoundStmt>(&c_.tree.stmt(fn_->node->body).node);
+    const Statement body_stmt = c_.tree.stmt(fn_->node->body);
+    const auto* body = std::get_if<CompoundStmt>(&body_stmt.node);
     if (body) block(cf_start_, *body);
     pop_filters(fn_->node->attributes);
     if (body && (behavior(fn_->node->body) & kNext))

@@ -63,7 +63,8 @@ void SyntaxWriter::write_expression(ExprId id) {
             } else if constexpr (std::is_same_v<T, UnaryExpr>) {
                 out_.token(expression.span.start, unary_text(node.op));
                 // `- -x` and `& &x` must not fuse into `--` and `&&`.
-                if (const auto* inner = std::get_if<UnaryExpr>(&tree_.expr(node.operand).node);
+                const Expression operand = tree_.expr(node.operand);
+                if (const auto* inner = std::get_if<UnaryExpr>(&operand.node);
                     inner && inner->op == node.op && (node.op == UnaryOp::Negate || node.op == UnaryOp::AddressOf)) {
                     out_.space();
                 }

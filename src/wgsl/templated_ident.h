@@ -1,0 +1,90 @@
+#pragma once
+// A possibly templated identifier of the syntax tree, and the table that
+// stores them compactly.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "wgsl/syntax_ids.h"
+
+namespace trovik::wgsl {
+
+// `name` or `name<arg, ...>`: type specifiers, callees of calls and
+// constructors, and plain identifier expressions. Template arguments are
+// expressions (types are identifier expressions with their own templates).
+// A template list holds at least one argument (`<>` does not parse).
+struct TemplatedIdent {
+    Ident name;
+    ListRange<ExprId> template_args;  // empty when there is no template list
+    std::uint32_t end = 0;            // end of the closing '>', else of the name
+
+    bool has_template_list() const { return !template_args.empty(); }
+    Span span() const { return Span{name.span.start, end}; }  // name through the closing '>'
+};
+
+
+// Templated identifiers by id. Most are plain names, so each keeps only its
+// name (8 bytes); the rare template lists sit in a side arena in id order,
+// found through one bit per id and a count of set bits per 64 ids.
+class TemplatedIdentTable {
+public:
+    TemplatedIdentId add(const TemplatedIdent& ident) {
+        const auto id = static_cast<std::uint32_t>(names_.size());
+        if (id % 64 == 0) {
+            words_.push_back(0);
+            before_.push_back(static_cast<std::uint32_t>(lists_.size()));
+        }
+        names_.push_back(ident.name);
+        if (ident.has_template_list()) {
+            words_.back() |= std::uint64_t{1} << (id % 64);
+            lists_.push_back(TemplateList{ident.template_args, ident.end});
+        }
+        return static_cast<TemplatedIdentId>(id);
+    }
+
+    TemplatedIdent operator[](TemplatedIdentId id) const {
+        const auto i = static_cast<std::uint32_t>(id);
+        TemplatedIdent out{names_[i], {}, names_[i].span.end};
+        const std::uint64_t word = words_[i / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if (word & bit) {
+            const TemplateList& list = lists_[before_[i / 64] + static_cast<std::uint32_t>(std::popcount(word & (bit - 1)))];
+            out.template_args = list.args;
+            out.end = list.end;
+        }
+        return out;
+    }
+
+    std::size_t size() const { return names_.size(); }
+    void reserve(std::size_t n) {
+        names_.reserve(n);
+        words_.reserve(n / 64 + 1);
+        before_.reserve(n / 64 + 1);
+    }
+    // Gives back reserved room that stayed unused.
+    template <class Fit>
+    void fit(Fit&& fit_vector) {
+        fit_vector(names_);
+        fit_vector(words_);
+        fit_vector(before_);
+        fit_vector(lists_);
+    }
+    std::size_t capacity_bytes() const {
+        return names_.capacity() * sizeof(Ident) + words_.capacity() * sizeof(std::uint64_t) +
+               before_.capacity() * sizeof(std::uint32_t) + lists_.capacity() * sizeof(TemplateList);
+    }
+
+private:
+    struct TemplateList {
+        ListRange<ExprId> args;
+        std::uint32_t end = 0;
+    };
+    std::vector<Ident> names_;              // by id
+    std::vector<std::uint64_t> words_;      // bit i % 64 of word i / 64: id i has a template list
+    std::vector<std::uint32_t> before_;     // per word: template lists of the ids before it
+    std::vector<TemplateList> lists_;       // in id order
+};
+
+}  // namespace trovik::wgsl

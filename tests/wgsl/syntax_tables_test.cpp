@@ -1,0 +1,195 @@
+// The packed tables of the syntax tree give back every node as it was added:
+// template lists found across 64-id words, and each expression and
+// statement kind with ids at the ends of their range.
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "wgsl/syntax_tree.h"
+
+namespace trovik::wgsl {
+namespace {
+
+constexpr ExprId kLastExpr{0xfffffffeu};
+constexpr StmtId kLastStmt{0xfffffffeu};
+
+TEST(SyntaxTables, TemplateListsAreFoundWhereverTheirIdentifierFalls) {
+    TemplatedIdentTable table;
+    std::vector<bool> templated(200, false);
+    for (std::uint32_t i : {0u, 1u, 63u, 64u, 65u, 127u, 128u, 130u, 199u}) templated[i] = true;
+    for (std::uint32_t i = 0; i < templated.size(); ++i) {
+        TemplatedIdent ti{Ident{Span{i * 10, i * 10 + 3}}, {}, i * 10 + 3};
+        if (templated[i]) {
+            ti.template_args = ListRange<ExprId>{i * 7, 1 + i % 3};
+            ti.end = i * 10 + 9;
+        }
+        EXPECT_EQ(static_cast<std::uint32_t>(table.add(ti)), i);
+    }
+    for (std::uint32_t i = 0; i < templated.size(); ++i) {
+        const TemplatedIdent ti = table[TemplatedIdentId{i}];
+        EXPECT_EQ(ti.name.span, (Span{i * 10, i * 10 + 3})) << i;
+        EXPECT_EQ(ti.has_template_list(), templated[i]) << i;
+        if (templated[i]) {
+            EXPECT_EQ(ti.template_args, (ListRange<ExprId>{i * 7, 1 + i % 3})) << i;
+            EXPECT_EQ(ti.span(), (Span{i * 10, i * 10 + 9})) << i;
+        } else {
+            EXPECT_EQ(ti.span(), ti.name.span) << i;
+        }
+    }
+}
+
+TEST(SyntaxTables, ExpressionsComeBackAsAdded) {
+    const Span span{5, 0xffffffffu};
+    const std::vector<ExpressionNode> nodes = {
+        LiteralExpr{LiteralKind::Float, LiteralSuffix::H, true, false},
+        LiteralExpr{LiteralKind::Bool, LiteralSuffix::None, false, true},
+        IdentExpr{TemplatedIdentId{0xfffffffeu}},
+        CallExpr{TemplatedIdentId{7}, ListRange<ExprId>{0xfffffff0u, 15}},
+        ParenExpr{kLastExpr},
+        UnaryExpr{UnaryOp::AddressOf, kLastExpr},
+        BinaryExpr{BinaryOp::BitXor, ExprId{3}, kLastExpr},
+        IndexExpr{kLastExpr, ExprId{0}},
+        MemberExpr{ExprId{9}, Ident{Span{0xfffffff0u, span.end}}},
+    };
+    ExpressionTable table;
+    for (const ExpressionNode& n : nodes) table.add(n, span);
+    for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+        const Expression e = table[ExprId{i}];
+        EXPECT_EQ(e.span, span);
+        ASSERT_EQ(e.node.index(), nodes[i].index()) << i;
+        std::visit(
+            [&](const auto& got) {
+                using T = std::decay_t<decltype(got)>;
+                const T& want = std::get<T>(nodes[i]);
+                if constexpr (std::is_same_v<T, LiteralExpr>) {
+                    EXPECT_EQ(got.kind, want.kind);
+                    EXPECT_EQ(got.suffix, want.suffix);
+                    EXPECT_EQ(got.hex, want.hex);
+                    EXPECT_EQ(got.bool_value, want.bool_value);
+                } else if constexpr (std::is_same_v<T, IdentExpr>) {
+                    EXPECT_EQ(got.ident, want.ident);
+                } else if constexpr (std::is_same_v<T, CallExpr>) {
+                    EXPECT_EQ(got.callee, want.callee);
+                    EXPECT_EQ(got.args, want.args);
+                } else if constexpr (std::is_same_v<T, ParenExpr>) {
+                    EXPECT_EQ(got.inner, want.inner);
+                } else if constexpr (std::is_same_v<T, UnaryExpr>) {
+                    EXPECT_EQ(got.op, want.op);
+                    EXPECT_EQ(got.operand, want.operand);
+                } else if constexpr (std::is_same_v<T, BinaryExpr>) {
+                    EXPECT_EQ(got.op, want.op);
+                    EXPECT_EQ(got.lhs, want.lhs);
+                    EXPECT_EQ(got.rhs, want.rhs);
+                } else if constexpr (std::is_same_v<T, IndexExpr>) {
+                    EXPECT_EQ(got.base, want.base);
+                    EXPECT_EQ(got.index, want.index);
+                } else if constexpr (std::is_same_v<T, MemberExpr>) {
+                    EXPECT_EQ(got.base, want.base);
+                    EXPECT_EQ(got.member, want.member);
+                }
+            },
+            e.node);
+    }
+}
+
+TEST(SyntaxTables, StatementsComeBackAsAdded) {
+    const ListRange<Attribute> attrs{0xfffffff0u, 3};
+    const Ident name{Span{11, 14}};
+    VarDecl plain_var{{}, {}, name, kNoTemplatedIdent, kLastExpr};
+    VarDecl full_var{attrs, ListRange<ExprId>{4, 2}, name, TemplatedIdentId{8}, kNoExpr};
+    ValueDecl let{ValueKind::Let, {}, name, TemplatedIdentId{2}, ExprId{1}};
+    ValueDecl attributed{ValueKind::Const, attrs, name, kNoTemplatedIdent, kLastExpr};
+    const std::vector<StatementNode> nodes = {
+        EmptyStmt{},
+        CompoundStmt{{}, ListRange<StmtId>{0xfffffff0u, 9}},
+        CompoundStmt{attrs, ListRange<StmtId>{1, 2}},
+        ReturnStmt{kNoExpr},
+        IfStmt{attrs, ExprId{1}, StmtId{2}, kLastStmt},
+        SwitchStmt{attrs, ExprId{1}, ListRange<Attribute>{7, 1}, ListRange<SwitchClause>{3, 4}, 0xfffffff0u},
+        LoopStmt{attrs, StmtId{1}, kNoStmt},
+        ContinuingStmt{kLastStmt},
+        BreakIfStmt{kLastExpr},
+        ForStmt{attrs, StmtId{1}, kNoExpr, StmtId{3}, kLastStmt},
+        WhileStmt{{}, ExprId{1}, StmtId{2}},
+        BreakStmt{},
+        ContinueStmt{},
+        DiscardStmt{},
+        CallStmt{kLastExpr},
+        VarStmt{plain_var},
+        VarStmt{full_var},
+        ValueStmt{let},
+        ValueStmt{attributed},
+        AssignStmt{true, BinaryOp::ShiftRight, ExprId{1}, kLastExpr},
+        PhonyAssignStmt{ExprId{6}},
+        IncDecStmt{false, kLastExpr},
+        ConstAssertStmt{ExprId{2}},
+    };
+    StatementTable table;
+    for (std::uint32_t i = 0; i < nodes.size(); ++i) table.add(nodes[i], Span{i, i + 1});
+    table.set_end(StmtId{3}, 40);
+    const auto same_var = [](const VarDecl& a, const VarDecl& b) {
+        return a.attributes == b.attributes && a.template_args == b.template_args && a.name == b.name &&
+               a.type == b.type && a.initializer == b.initializer;
+    };
+    const auto same_value = [](const ValueDecl& a, const ValueDecl& b) {
+        return a.kind == b.kind && a.attributes == b.attributes && a.name == b.name && a.type == b.type &&
+               a.initializer == b.initializer;
+    };
+    for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+        const Statement s = table[StmtId{i}];
+        EXPECT_EQ(s.span, (Span{i, i == 3 ? 40 : i + 1})) << i;
+        ASSERT_EQ(s.node.index(), nodes[i].index()) << i;
+        const bool same = std::visit(
+            [&](const auto& got) {
+                using T = std::decay_t<decltype(got)>;
+                const T& want = std::get<T>(nodes[i]);
+                if constexpr (std::is_same_v<T, CompoundStmt>) {
+                    return got.attributes == want.attributes && got.statements == want.statements;
+                } else if constexpr (std::is_same_v<T, ReturnStmt>) {
+                    return got.value == want.value;
+                } else if constexpr (std::is_same_v<T, IfStmt>) {
+                    return got.attributes == want.attributes && got.condition == want.condition &&
+                           got.body == want.body && got.else_branch == want.else_branch;
+                } else if constexpr (std::is_same_v<T, SwitchStmt>) {
+                    return got.attributes == want.attributes && got.selector == want.selector &&
+                           got.body_attributes == want.body_attributes && got.clauses == want.clauses &&
+                           got.body_start == want.body_start;
+                } else if constexpr (std::is_same_v<T, LoopStmt>) {
+                    return got.attributes == want.attributes && got.body == want.body &&
+                           got.continuing == want.continuing;
+                } else if constexpr (std::is_same_v<T, ContinuingStmt>) {
+                    return got.body == want.body;
+                } else if constexpr (std::is_same_v<T, BreakIfStmt> || std::is_same_v<T, ConstAssertStmt>) {
+                    return got.condition == want.condition;
+                } else if constexpr (std::is_same_v<T, ForStmt>) {
+                    return got.attributes == want.attributes && got.init == want.init &&
+                           got.condition == want.condition && got.update == want.update && got.body == want.body;
+                } else if constexpr (std::is_same_v<T, WhileStmt>) {
+                    return got.attributes == want.attributes && got.condition == want.condition &&
+                           got.body == want.body;
+                } else if constexpr (std::is_same_v<T, CallStmt>) {
+                    return got.call == want.call;
+                } else if constexpr (std::is_same_v<T, VarStmt>) {
+                    return same_var(got.decl, want.decl);
+                } else if constexpr (std::is_same_v<T, ValueStmt>) {
+                    return same_value(got.decl, want.decl);
+                } else if constexpr (std::is_same_v<T, AssignStmt>) {
+                    return got.compound == want.compound && got.op == want.op && got.lhs == want.lhs &&
+                           got.rhs == want.rhs;
+                } else if constexpr (std::is_same_v<T, PhonyAssignStmt>) {
+                    return got.value == want.value;
+                } else if constexpr (std::is_same_v<T, IncDecStmt>) {
+                    return got.increment == want.increment && got.target == want.target;
+                } else {
+                    return true;  // no fields
+                }
+            },
+            s.node);
+        EXPECT_TRUE(same) << "statement " << i;
+    }
+}
+
+}  // namespace
+}  // namespace trovik::wgsl
