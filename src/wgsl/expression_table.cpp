@@ -12,6 +12,14 @@ constexpr ExprId expr_id(std::uint32_t v) { return static_cast<ExprId>(v); }
 constexpr std::uint8_t kLiteralHexFlag = 1;
 constexpr std::uint8_t kLiteralTrueFlag = 2;
 
+// Record field `c` of a binary, index or member expression: its operand
+// added last (rhs, index, base) is the expression right before it, as the
+// parser builds them, so only the other one is kept, inline.
+constexpr std::uint8_t kPreviousOperand = 1;
+// Record field `a` of a call: the argument count fits in fields `b` and `c`,
+// so only the callee and the first argument go to the operand arena.
+constexpr std::uint8_t kShortArgumentCount = 1;
+
 template <std::size_t I, class T>
 constexpr bool kind_is = std::is_same_v<std::variant_alternative_t<I, ExpressionNode>, T>;
 static_assert(kind_is<0, LiteralExpr> && kind_is<1, IdentExpr> && kind_is<2, CallExpr> && kind_is<3, ParenExpr> &&
@@ -36,7 +44,13 @@ ExprId ExpressionTable::add(const ExpressionNode& node, Span span) {
                 r.ref = raw(n.ident);
             } else if constexpr (std::is_same_v<T, CallExpr>) {
                 r.ref = push_operands(raw(n.callee), n.args.first);
-                operands_.push_back(n.args.count);
+                if (n.args.count <= 0xffff) {
+                    r.a = kShortArgumentCount;
+                    r.b = static_cast<std::uint8_t>(n.args.count);
+                    r.c = static_cast<std::uint8_t>(n.args.count >> 8);
+                } else {
+                    operands_.push_back(n.args.count);
+                }
             } else if constexpr (std::is_same_v<T, ParenExpr>) {
                 r.ref = raw(n.inner);
             } else if constexpr (std::is_same_v<T, UnaryExpr>) {
@@ -44,11 +58,26 @@ ExprId ExpressionTable::add(const ExpressionNode& node, Span span) {
                 r.ref = raw(n.operand);
             } else if constexpr (std::is_same_v<T, BinaryExpr>) {
                 r.a = static_cast<std::uint8_t>(n.op);
-                r.ref = push_operands(raw(n.lhs), raw(n.rhs));
+                if (raw(n.rhs) + 1 == raw(id)) {
+                    r.c = kPreviousOperand;
+                    r.ref = raw(n.lhs);
+                } else {
+                    r.ref = push_operands(raw(n.lhs), raw(n.rhs));
+                }
             } else if constexpr (std::is_same_v<T, IndexExpr>) {
-                r.ref = push_operands(raw(n.base), raw(n.index));
+                if (raw(n.index) + 1 == raw(id)) {
+                    r.c = kPreviousOperand;
+                    r.ref = raw(n.base);
+                } else {
+                    r.ref = push_operands(raw(n.base), raw(n.index));
+                }
             } else if constexpr (std::is_same_v<T, MemberExpr>) {
-                r.ref = push_operands(raw(n.base), n.member.span.start);
+                if (raw(n.base) + 1 == raw(id)) {
+                    r.c = kPreviousOperand;
+                    r.ref = n.member.span.start;
+                } else {
+                    r.ref = push_operands(raw(n.base), n.member.span.start);
+                }
             }
         },
         node);
@@ -59,19 +88,30 @@ ExprId ExpressionTable::add(const ExpressionNode& node, Span span) {
 Expression ExpressionTable::operator[](ExprId id) const {
     const Record& r = records_[raw(id)];
     auto w = [&](std::uint32_t k) { return operands_[r.ref + k]; };
+    const bool previous = (r.c & kPreviousOperand) != 0;
+    const ExprId before = expr_id(raw(id) - 1);
     switch (r.kind) {
     case 0:
         return Expression{LiteralExpr{static_cast<LiteralKind>(r.a), static_cast<LiteralSuffix>(r.b),
                                       (r.c & kLiteralHexFlag) != 0, (r.c & kLiteralTrueFlag) != 0},
                           r.span};
     case 1: return Expression{IdentExpr{static_cast<TemplatedIdentId>(r.ref)}, r.span};
-    case 2:
-        return Expression{CallExpr{static_cast<TemplatedIdentId>(w(0)), ListRange<ExprId>{w(1), w(2)}}, r.span};
+    case 2: {
+        const std::uint32_t count =
+            r.a == kShortArgumentCount ? static_cast<std::uint32_t>(r.b | (r.c << 8)) : w(2);
+        return Expression{CallExpr{static_cast<TemplatedIdentId>(w(0)), ListRange<ExprId>{w(1), count}}, r.span};
+    }
     case 3: return Expression{ParenExpr{expr_id(r.ref)}, r.span};
     case 4: return Expression{UnaryExpr{static_cast<UnaryOp>(r.a), expr_id(r.ref)}, r.span};
-    case 5: return Expression{BinaryExpr{static_cast<BinaryOp>(r.a), expr_id(w(0)), expr_id(w(1))}, r.span};
-    case 6: return Expression{IndexExpr{expr_id(w(0)), expr_id(w(1))}, r.span};
-    default: return Expression{MemberExpr{expr_id(w(0)), Ident{Span{w(1), r.span.end}}}, r.span};
+    case 5:
+        if (previous) return Expression{BinaryExpr{static_cast<BinaryOp>(r.a), expr_id(r.ref), before}, r.span};
+        return Expression{BinaryExpr{static_cast<BinaryOp>(r.a), expr_id(w(0)), expr_id(w(1))}, r.span};
+    case 6:
+        if (previous) return Expression{IndexExpr{expr_id(r.ref), before}, r.span};
+        return Expression{IndexExpr{expr_id(w(0)), expr_id(w(1))}, r.span};
+    default:
+        if (previous) return Expression{MemberExpr{before, Ident{Span{r.ref, r.span.end}}}, r.span};
+        return Expression{MemberExpr{expr_id(w(0)), Ident{Span{w(1), r.span.end}}}, r.span};
     }
 }
 

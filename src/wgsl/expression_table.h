@@ -1,8 +1,9 @@
 #pragma once
 // The syntax tree's expressions by id, stored compactly: a 16-byte record
 // per expression (span, kind, small fields and one 32-bit reference), with
-// the payloads that need more than one reference (binary operands, index
-// and member bases, callees with their argument runs) in an operand arena.
+// the payloads that need more than one reference (callees with their
+// argument runs; binary, index and member operands unless the one added
+// last is the expression right before) in an operand arena.
 // Readers get each expression back as an Expression value.
 
 #include <cstddef>

@@ -52,6 +52,13 @@ TEST(SyntaxTables, ExpressionsComeBackAsAdded) {
         BinaryExpr{BinaryOp::BitXor, ExprId{3}, kLastExpr},
         IndexExpr{kLastExpr, ExprId{0}},
         MemberExpr{ExprId{9}, Ident{Span{0xfffffff0u, span.end}}},
+        // Operands that are the expression right before (as the parser
+        // builds them), and a call with a long argument run.
+        BinaryExpr{BinaryOp::Sub, kLastExpr, ExprId{8}},
+        IndexExpr{kLastExpr, ExprId{9}},
+        MemberExpr{ExprId{10}, Ident{Span{0xfffffff0u, span.end}}},
+        CallExpr{TemplatedIdentId{7}, ListRange<ExprId>{3, 0x10000}},
+        CallExpr{TemplatedIdentId{7}, ListRange<ExprId>{3, 0xffff}},
     };
     ExpressionTable table;
     for (const ExpressionNode& n : nodes) table.add(n, span);
