@@ -109,11 +109,6 @@ std::expected<preprocess::PreprocessOutput, preprocess::PreprocessError> preproc
     return preprocess::preprocess_file(*path, options);
 }
 
-CompileResult compile_wgsl(std::shared_ptr<const std::string> shared_text, const SourceMap& map) {
-    const std::size_t length = shared_text->size();
-    return compile_wgsl(std::move(shared_text), length, map);
-}
-
 CompileResult compile_wgsl(std::shared_ptr<const std::string> shared_text, std::size_t length, const SourceMap& map) {
     CompileResult result;
     // Shared, not moved: the diagnostics below quote the text when the

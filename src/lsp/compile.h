@@ -75,11 +75,9 @@ struct DocumentCompilation {
 DocumentCompilation compile_document(const Workspace& workspace, std::string_view uri, const DocumentText& text,
                                      const DocumentAnalysis* previous = nullptr);
 
-// Parses and validates `text`; never fails. An error yields one diagnostic
-// whose line is mapped through `map`. The module shares the text.
-CompileResult compile_wgsl(std::shared_ptr<const std::string> text, const SourceMap& map);
-
-// As above, for the first `length` bytes of the shared text.
+// Parses and validates the first `length` bytes of `text`; never fails. An
+// error yields one diagnostic whose line is mapped through `map`. The module
+// shares the text.
 CompileResult compile_wgsl(std::shared_ptr<const std::string> text, std::size_t length, const SourceMap& map);
 
 struct ReportLocation {

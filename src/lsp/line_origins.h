@@ -44,7 +44,6 @@ public:
     explicit LineOrigins(std::span<const preprocess::LineOrigin> origins);
 
     LineOriginView view() const { return LineOriginView(runs_); }
-    std::size_t size() const { return view().size(); }
 
 private:
     std::vector<LineOriginRun> runs_;

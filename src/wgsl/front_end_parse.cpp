@@ -11,9 +11,8 @@ std::expected<Module, ParseError> parse(std::string_view source, const ParseOpti
 }
 
 std::expected<Module, ParseError> parse(std::shared_ptr<const std::string> source, const ParseOptions& options) {
-    auto tree = parse_syntax(std::move(source), options);
-    if (!tree) return std::unexpected(std::move(tree.error()));
-    return resolve(std::move(*tree));
+    const std::size_t length = source->size();
+    return parse(std::move(source), length, options);
 }
 
 std::expected<Module, ParseError> parse(std::shared_ptr<const std::string> source, std::size_t length,
