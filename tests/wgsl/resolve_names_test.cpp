@@ -158,7 +158,7 @@ TEST(ResolveNames, IdentifiersRecordTheirDeclarations) {
     std::vector<std::pair<std::string, ResolutionKind>> seen;
     for (std::size_t i = 0; i < tree.templated_idents.size(); ++i) {
         std::string name(tree.text(tree.ident(TemplatedIdentId(static_cast<std::uint32_t>(i))).name));
-        ResolutionKind kind = detail.identifiers[i].get().kind;
+        ResolutionKind kind = detail.resolution(TemplatedIdentId(static_cast<std::uint32_t>(i))).kind;
         if (kind != ResolutionKind::Unresolved) seen.emplace_back(name, kind);
     }
     auto kind_of = [&](std::string_view name) {
@@ -174,7 +174,7 @@ TEST(ResolveNames, IdentifiersRecordTheirDeclarations) {
 
     // The local `var v` is a reference to an i32 in function memory.
     for (std::size_t i = 0; i < tree.templated_idents.size(); ++i) {
-        const Resolution r = detail.identifiers[i].get();
+        const Resolution r = detail.resolution(TemplatedIdentId(static_cast<std::uint32_t>(i)));
         if (r.kind != ResolutionKind::Local) continue;
         const ExpressionInfo use = detail.local_use(StmtId{r.index});
         ASSERT_TRUE(use.type.is_reference());

@@ -73,7 +73,7 @@ bool Resolver::resolve_local_var(StmtId id, const VarDecl& decl) {
     use.stage = EvaluationStage::Runtime;
     if (!declare_local(decl.name, Resolution{ResolutionKind::Local, static_cast<std::uint32_t>(id), 0}, use))
         return false;
-    detail_->local_uses.push_back(LocalUse{id, PackedExpressionInfo(use, detail_->constants)});
+    detail_->local_uses.push_back(LocalUse{id, detail_->compact(use)});
     module_.local_variables.push_back(LocalVariable{tree_.text(decl.name), *type, span});
     ++current_function_->local_variables.count;
     return true;
@@ -110,7 +110,7 @@ bool Resolver::resolve_local_value(StmtId id, const ValueDecl& decl) {
         use.type = ExpressionType{converted->type, std::nullopt};
         use.stage = EvaluationStage::Runtime;
     }
-    detail_->local_uses.push_back(LocalUse{id, PackedExpressionInfo(use, detail_->constants)});
+    detail_->local_uses.push_back(LocalUse{id, detail_->compact(use)});
     return declare_local(decl.name, Resolution{ResolutionKind::Local, static_cast<std::uint32_t>(id), 0}, use);
 }
 

@@ -125,7 +125,7 @@ bool contains_atomic(const TypeArena& arena, TypeHandle t) {
 }  // namespace
 
 Resolver::Resolver(SyntaxTree tree)
-    : detail_(std::make_shared<ModuleDetail>(ModuleDetail{std::move(tree), {}, {}, {}, {}, {}, {}, {}})),
+    : detail_(std::make_shared<ModuleDetail>(ModuleDetail{std::move(tree), {}, {}, {}, {}, {}, {}, {}, {}, {}})),
       tree_(detail_->tree) {
     detail_->expressions.resize(tree_.expressions.size());
     detail_->identifiers.resize(tree_.templated_idents.size());
@@ -742,7 +742,7 @@ void Resolver::clear_locals() {
 }
 
 void Resolver::set_resolution(TemplatedIdentId id, Resolution r) {
-    detail_->identifiers[static_cast<std::uint32_t>(id)] = PackedResolution(r);
+    detail_->identifiers[static_cast<std::uint32_t>(id)] = CompactResolution(r, detail_->resolution_overflow);
 }
 
 std::expected<Module, ParseError> Resolver::run() {

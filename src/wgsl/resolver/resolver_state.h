@@ -136,7 +136,7 @@ public:
 
     ExpressionInfo info(ExprId id) const { return detail_->expression(id); }
     void set_info(ExprId id, const ExpressionInfo& i) {
-        detail_->expressions[static_cast<std::uint32_t>(id)] = PackedExpressionInfo(i, detail_->constants);
+        detail_->expressions[static_cast<std::uint32_t>(id)] = detail_->compact(i);
     }
     std::string text(Span span) const { return std::string(tree_.text(span)); }
     std::string type_name(TypeHandle t) const { return type_text(arena_.types(), t); }
@@ -169,7 +169,7 @@ public:
     // ModuleDetail::global_uses.
     std::vector<TypeHandle> global_types_;
     void set_global_use(std::uint32_t decl, const ExpressionInfo& use) {
-        detail_->global_uses[decl] = PackedExpressionInfo(use, detail_->constants);
+        detail_->global_uses[decl] = detail_->compact(use);
     }
 
     std::vector<LocalName> locals_;          // in scope, in declaration order
