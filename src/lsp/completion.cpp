@@ -57,7 +57,10 @@ std::vector<std::string> argument_names(const wgsl::Module& module, const wgsl::
     std::vector<std::string> names;
     const auto arguments = module.arguments_of(function);
     names.reserve(arguments.size());
-    for (const auto& argument : arguments) names.emplace_back(argument.name.empty() ? "_" : argument.name);
+    for (const auto& argument : arguments) {
+        const std::string_view name = module.name_of(argument);
+        names.emplace_back(name.empty() ? "_" : name);
+    }
     return names;
 }
 

@@ -26,7 +26,7 @@ std::string_view name_or(std::string_view name, std::string_view unnamed) { retu
 void push_typed_arguments(std::vector<std::string>& out, std::span<const wgsl::FunctionArgument> arguments,
                           const wgsl::Module& module) {
     for (const auto& argument : arguments)
-        out.push_back(fmt::format("{}: {}", name_or(argument.name, "_"), type_name(module, argument.type)));
+        out.push_back(fmt::format("{}: {}", name_or(module.name_of(argument), "_"), type_name(module, argument.type)));
 }
 
 // "(args) -> result" as a signature shows it, without the leading name.
@@ -176,11 +176,11 @@ std::optional<std::string> hover_local(const wgsl::Module& module,
                                        std::span<const wgsl::FunctionArgument> arguments,
                                        std::span<const wgsl::LocalVariable> locals, std::string_view word) {
     for (const auto& argument : arguments) {
-        if (named(argument.name, word))
+        if (named(module.name_of(argument), word))
             return fmt::format("```wgsl\n{}: {}  // parameter\n```", word, type_name(module, argument.type));
     }
     for (const auto& local : locals) {
-        if (named(local.name, word))
+        if (named(module.name_of(local), word))
             return fmt::format("```wgsl\nvar {}: {}  // local\n```", word, type_name(module, local.type));
     }
     return std::nullopt;

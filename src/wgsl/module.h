@@ -93,18 +93,19 @@ struct Type {
 
 struct ResourceBinding { std::uint32_t group = 0; std::uint32_t binding = 0; };
 
-// Function names and the names of their arguments and local variables are
-// views of the source text: the module keeps the syntax tree whose shared,
-// immutable source they point into, so they stay valid however the module is
-// moved or copied. An empty name is an unnamed item.
+// Function names are views of the source text: the module keeps the syntax
+// tree whose shared, immutable source they point into, so they stay valid
+// however the module is moved or copied. The names of arguments and local
+// variables are spans of that text (Module::source); read them with
+// Module::name_of. An empty name is an unnamed item.
 struct FunctionArgument {
-    std::string_view name;
+    Span name;
     TypeHandle type = 0;
     Span span;
 };
 struct FunctionResult { TypeHandle type = 0; };
 struct LocalVariable {  // a function-scope `var`
-    std::string_view name;
+    Span name;
     TypeHandle type = 0;
     Span span;
 };
@@ -167,6 +168,8 @@ struct Module {
     // function (each Function holds the run of its own).
     std::vector<FunctionArgument> function_arguments;
     std::vector<LocalVariable> local_variables;
+    // The text that argument and local variable names are spans of.
+    std::string_view source;
     std::shared_ptr<const ModuleDetail> detail;
 
     std::span<const FunctionArgument> arguments_of(const Function& function) const {
@@ -176,6 +179,14 @@ struct Module {
     std::span<const LocalVariable> local_variables_of(const Function& function) const {
         return std::span<const LocalVariable>(local_variables).subspan(function.local_variables.first,
                                                                        function.local_variables.count);
+    }
+    std::string_view name_of(const FunctionArgument& argument) const { return text_at(argument.name); }
+    std::string_view name_of(const LocalVariable& local) const { return text_at(local.name); }
+
+private:
+    std::string_view text_at(Span span) const {
+        if (span.start >= span.end || span.end > source.size()) return {};
+        return source.substr(span.start, span.end - span.start);
     }
 };
 

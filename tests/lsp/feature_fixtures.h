@@ -58,7 +58,7 @@ public:
         f.arguments.first = static_cast<std::uint32_t>(module_.function_arguments.size());
         for (auto& [arg, handle] : arguments) {
             wgsl::FunctionArgument a;
-            a.name = kept(std::move(arg));
+            a.name = spelled(arg);
             a.type = handle;
             module_.function_arguments.push_back(a);
             ++f.arguments.count;
@@ -67,7 +67,7 @@ public:
         f.local_variables.first = static_cast<std::uint32_t>(module_.local_variables.size());
         for (auto& [local, handle] : locals) {
             wgsl::LocalVariable v;
-            v.name = kept(std::move(local));
+            v.name = spelled(local);
             v.type = handle;
             module_.local_variables.push_back(v);
             ++f.local_variables.count;
@@ -122,8 +122,23 @@ private:
         static std::deque<std::string> names;
         return names.emplace_back(std::move(name));
     }
+    // Argument and local names are spans of the module's source: this
+    // builder's own text, kept the same way. An empty name is unnamed.
+    wgsl::Span spelled(const std::string& name) {
+        if (name.empty()) return {};
+        if (!source_) source_ = &kept_sources().emplace_back();
+        const auto start = static_cast<std::uint32_t>(source_->size());
+        *source_ += name;
+        module_.source = *source_;
+        return wgsl::Span{start, static_cast<std::uint32_t>(source_->size())};
+    }
+    static std::deque<std::string>& kept_sources() {
+        static std::deque<std::string> sources;
+        return sources;
+    }
 
     wgsl::Module module_;
+    std::string* source_ = nullptr;
 };
 
 // Opens `text` under `uri` in `workspace`, with an analysis that holds

@@ -103,16 +103,16 @@ TEST_F(ModuleLists, FunctionsAndEntryPoints) {
     const Function& shade = module.functions[0];
     EXPECT_EQ(shade.name, "shade");
     ASSERT_EQ(module.arguments_of(shade).size(), 2u);
-    EXPECT_EQ(module.arguments_of(shade)[0].name, "c");
+    EXPECT_EQ(module.name_of(module.arguments_of(shade)[0]), "c");
     EXPECT_EQ(name_of(module.arguments_of(shade)[0].type), "vec4<f32>");  // the alias names no type
     EXPECT_EQ(name_of(module.arguments_of(shade)[1].type), "f32");
     ASSERT_TRUE(shade.result);
     EXPECT_EQ(name_of(shade.result->type), "vec4<f32>");
     // Only `var`s, nested ones included, in order.
     ASSERT_EQ(module.local_variables_of(shade).size(), 2u);
-    EXPECT_EQ(module.local_variables_of(shade)[0].name, "acc");
+    EXPECT_EQ(module.name_of(module.local_variables_of(shade)[0]), "acc");
     EXPECT_EQ(name_of(module.local_variables_of(shade)[0].type), "vec4<f32>");
-    EXPECT_EQ(module.local_variables_of(shade)[1].name, "inner");
+    EXPECT_EQ(module.name_of(module.local_variables_of(shade)[1]), "inner");
     EXPECT_EQ(name_of(module.local_variables_of(shade)[1].type), "u32");
     EXPECT_TRUE(text(shade.span).starts_with("fn shade"));
 
@@ -159,11 +159,11 @@ TEST_F(ModuleLists, FunctionNamesStayValidInACopyOfTheModule) {
     ASSERT_EQ(copy.functions.size(), 1u);
     EXPECT_EQ(copy.functions[0].name, "shade");
     ASSERT_EQ(copy.arguments_of(copy.functions[0]).size(), 2u);
-    EXPECT_EQ(copy.arguments_of(copy.functions[0])[1].name, "k");
+    EXPECT_EQ(copy.name_of(copy.arguments_of(copy.functions[0])[1]), "k");
     ASSERT_EQ(copy.local_variables_of(copy.functions[0]).size(), 2u);
-    EXPECT_EQ(copy.local_variables_of(copy.functions[0])[1].name, "inner");
+    EXPECT_EQ(copy.name_of(copy.local_variables_of(copy.functions[0])[1]), "inner");
     EXPECT_EQ(copy.entry_points[1].function.name, "cs");
-    EXPECT_EQ(copy.arguments_of(copy.entry_points[1].function)[0].name, "id");
+    EXPECT_EQ(copy.name_of(copy.arguments_of(copy.entry_points[1].function)[0]), "id");
 }
 
 // The type that an identifier written as a type names: a predeclared type,

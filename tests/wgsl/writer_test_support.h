@@ -53,8 +53,8 @@ inline std::string module_summary(const Module& m) {
     }
     auto function = [&](const Function& f) {
         out += fmt::format("fn {} -> {}\n", optional_name(f.name), f.result ? int(f.result->type) : -1);
-        for (const auto& a : m.arguments_of(f)) out += fmt::format("  arg {} {}\n", optional_name(a.name), a.type);
-        for (const auto& l : m.local_variables_of(f)) out += fmt::format("  local {} {}\n", optional_name(l.name), l.type);
+        for (const auto& a : m.arguments_of(f)) out += fmt::format("  arg {} {}\n", optional_name(m.name_of(a)), a.type);
+        for (const auto& l : m.local_variables_of(f)) out += fmt::format("  local {} {}\n", optional_name(m.name_of(l)), l.type);
     };
     for (const Function& f : m.functions) function(f);
     for (const EntryPoint& e : m.entry_points) {

@@ -74,7 +74,7 @@ bool Resolver::resolve_local_var(StmtId id, const VarDecl& decl) {
     if (!declare_local(decl.name, Resolution{ResolutionKind::Local, static_cast<std::uint32_t>(id), 0}, use))
         return false;
     detail_->local_uses.push_back(LocalUse{id, detail_->compact(use)});
-    module_.local_variables.push_back(LocalVariable{tree_.text(decl.name), *type, span});
+    module_.local_variables.push_back(LocalVariable{decl.name.span, *type, span});
     ++current_function_->local_variables.count;
     return true;
 }

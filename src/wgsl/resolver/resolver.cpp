@@ -598,7 +598,7 @@ bool Resolver::resolve_function_signature(std::uint32_t index, const FunctionDec
         if (!check_attributes(tree_.list(p.attributes))) return false;
         auto type = resolve_type(p.type);
         if (!type) return false;
-        module_.function_arguments.push_back(FunctionArgument{tree_.text(p.name), *type, p.span});
+        module_.function_arguments.push_back(FunctionArgument{p.name.span, *type, p.span});
         ++fn.arguments.count;
     }
     if (is_set(decl.return_type)) {
@@ -771,6 +771,7 @@ std::expected<Module, ParseError> Resolver::run() {
         return std::unexpected(std::move(*error_));
     }
     module_.types = arena_.take();
+    module_.source = tree_.source_text();
     module_.detail = detail_;
     return std::move(module_);
 }
