@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "wgsl/constant_value.h"
+#include "wgsl/constant_table.h"
 #include "wgsl/module.h"
 #include "wgsl/syntax_tree.h"
 #include "wgsl/types.h"
@@ -143,8 +142,8 @@ public:
     PackedExpressionInfo() = default;
     // `info.constant`, when set, must index `constants` and hold a value of
     // type `info.type.type`.
-    PackedExpressionInfo(const ExpressionInfo& info, const std::deque<ConstantValue>& constants);
-    ExpressionInfo get(const std::deque<ConstantValue>& constants) const;
+    PackedExpressionInfo(const ExpressionInfo& info, const ConstantTable& constants);
+    ExpressionInfo get(const ConstantTable& constants) const;
     bool has_constant() const { return (bits_ & kHasConstant) != 0; }
     // The index into ModuleDetail::constants; only when has_constant().
     std::uint32_t constant() const { return slot_; }
@@ -161,11 +160,11 @@ private:
 };
 
 inline PackedExpressionInfo::PackedExpressionInfo(const ExpressionInfo& info,
-                                                  const std::deque<ConstantValue>& constants) {
+                                                  const ConstantTable& constants) {
     (void)constants;
     bits_ = static_cast<std::uint8_t>(static_cast<unsigned>(info.stage) << kStageShift);
     if (info.constant != ExpressionInfo::kNoConstant) {
-        assert(info.constant < constants.size() && constants[info.constant].type == info.type.type &&
+        assert(info.constant < constants.size() && constants.type(info.constant) == info.type.type &&
                !info.type.is_reference());
         slot_ = info.constant;
         bits_ |= kHasConstant;
@@ -179,11 +178,11 @@ inline PackedExpressionInfo::PackedExpressionInfo(const ExpressionInfo& info,
     }
 }
 
-inline ExpressionInfo PackedExpressionInfo::get(const std::deque<ConstantValue>& constants) const {
+inline ExpressionInfo PackedExpressionInfo::get(const ConstantTable& constants) const {
     ExpressionInfo info;
     info.stage = static_cast<EvaluationStage>((bits_ >> kStageShift) & 3u);
     if (bits_ & kHasConstant) {
-        info.type.type = constants[slot_].type;
+        info.type.type = constants.type(slot_);
         info.constant = slot_;
         return info;
     }
@@ -207,9 +206,9 @@ public:
     CompactExpressionInfo() = default;  // a runtime expression of no type
     // `info.constant`, when set, must index `constants` and hold a value of
     // type `info.type.type`.
-    CompactExpressionInfo(const ExpressionInfo& info, const std::deque<ConstantValue>& constants,
+    CompactExpressionInfo(const ExpressionInfo& info, const ConstantTable& constants,
                           std::vector<PackedExpressionInfo>& overflow);
-    ExpressionInfo get(const std::deque<ConstantValue>& constants,
+    ExpressionInfo get(const ConstantTable& constants,
                        const std::vector<PackedExpressionInfo>& overflow) const;
     // The index into ModuleDetail::constants of the recorded value, or
     // ExpressionInfo::kNoConstant.
@@ -237,11 +236,11 @@ private:
 };
 
 inline CompactExpressionInfo::CompactExpressionInfo(const ExpressionInfo& info,
-                                                    const std::deque<ConstantValue>& constants,
+                                                    const ConstantTable& constants,
                                                     std::vector<PackedExpressionInfo>& overflow) {
     const auto stage = static_cast<std::uint32_t>(info.stage);
     if (info.constant != ExpressionInfo::kNoConstant) {
-        assert(info.constant < constants.size() && constants[info.constant].type == info.type.type &&
+        assert(info.constant < constants.size() && constants.type(info.constant) == info.type.type &&
                !info.type.is_reference());
         if (info.stage == EvaluationStage::Const && info.constant <= (0xffffffffu >> 1)) {
             word_ = kHasConstant | info.constant << 1;
@@ -259,13 +258,13 @@ inline CompactExpressionInfo::CompactExpressionInfo(const ExpressionInfo& info,
     overflow.push_back(PackedExpressionInfo(info, constants));
 }
 
-inline ExpressionInfo CompactExpressionInfo::get(const std::deque<ConstantValue>& constants,
+inline ExpressionInfo CompactExpressionInfo::get(const ConstantTable& constants,
                                                  const std::vector<PackedExpressionInfo>& overflow) const {
     ExpressionInfo info;
     if (word_ & kHasConstant) {
         info.stage = EvaluationStage::Const;
         info.constant = word_ >> 1;
-        info.type.type = constants[info.constant].type;
+        info.type.type = constants.type(info.constant);
         return info;
     }
     const std::uint32_t stage = (word_ >> kStageShift) & 3u;
@@ -290,7 +289,7 @@ struct ModuleDetail {
     SyntaxTree tree;
     std::vector<CompactExpressionInfo> expressions;  // parallel to tree.expressions
     std::vector<CompactResolution> identifiers;      // parallel to tree.templated_idents
-    std::deque<ConstantValue> constants;             // values of constant expressions
+    ConstantTable constants;                         // values of constant expressions
     std::vector<ModuleListEntry> declarations;       // parallel to tree.decls
     // The type each alias declaration names, by declaration, ascending.
     std::vector<std::pair<std::uint32_t, TypeHandle>> alias_types;
@@ -313,9 +312,11 @@ struct ModuleDetail {
     Resolution resolution(TemplatedIdentId id) const {
         return identifiers[static_cast<std::uint32_t>(id)].get(resolution_overflow);
     }
-    const ConstantValue* constant_of(ExprId id) const {
+    // The value of a const-expression, when the resolver recorded one.
+    std::optional<ConstantValue> constant_of(ExprId id) const {
         const std::uint32_t index = expressions[static_cast<std::uint32_t>(id)].constant(info_overflow);
-        return index != ExpressionInfo::kNoConstant ? &constants[index] : nullptr;
+        if (index == ExpressionInfo::kNoConstant) return std::nullopt;
+        return constants.get(index);
     }
     // The type a TemplatedIdent used as a type names, or kNoType: a
     // predeclared type keeps it in its resolution, a struct or an alias is

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <vector>
 
 #include "wgsl/module_detail.h"
@@ -24,8 +23,10 @@ void expect_same(const ExpressionInfo& a, const ExpressionInfo& b) {
 }
 
 TEST(PackedRecords, ExpressionInfoRoundTrips) {
-    std::deque<ConstantValue> constants(3);
-    constants[2].type = 41;
+    ConstantTable constants;
+    constants.push_back(ConstantValue{});
+    constants.push_back(ConstantValue{});
+    constants.push_back(ConstantValue{41, std::int64_t{1}, {}});
     for (EvaluationStage stage : kStages) {
         // A value, a value without a type, and every reference view.
         ExpressionInfo value{ExpressionType{0xfffffffeu, std::nullopt}, stage};
@@ -67,8 +68,10 @@ TEST(PackedRecords, ResolutionRoundTrips) {
 // The one-word forms, at the edges of what fits in the word and just past
 // them, where the record goes to the overflow list.
 TEST(PackedRecords, CompactExpressionInfoRoundTripsAndSpillsPastTheWord) {
-    std::deque<ConstantValue> constants(3);
-    constants[2].type = 0xfffffff0u;
+    ConstantTable constants;
+    constants.push_back(ConstantValue{});
+    constants.push_back(ConstantValue{});
+    constants.push_back(ConstantValue{0xfffffff0u, 2.5, {}});
     struct Case {
         const char* name;
         ExpressionInfo info;

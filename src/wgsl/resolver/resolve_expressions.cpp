@@ -83,8 +83,7 @@ void Resolver::set_constant(ExprId id, ConstantValue value) {
     ExpressionInfo i;
     i.type = ExpressionType{value.type, std::nullopt};
     i.stage = EvaluationStage::Const;
-    detail_->constants.push_back(std::move(value));
-    i.constant = static_cast<std::uint32_t>(detail_->constants.size() - 1);
+    i.constant = detail_->constants.push_back(std::move(value));
     set_info(id, i);
 }
 
@@ -119,7 +118,7 @@ std::optional<Operand> Resolver::operand(ExprId id) {
         op.stage = EvaluationStage::Runtime;
         return op;
     }
-    if (i.constant != ExpressionInfo::kNoConstant) op.value = &detail_->constants[i.constant];
+    if (i.constant != ExpressionInfo::kNoConstant) op.value = detail_->constants.find(i.constant, converted_);
     return op;
 }
 
@@ -446,7 +445,7 @@ bool Resolver::resolve_index(ExprId id, const IndexExpr& e) {
                                             type_name(base.type.type), *count - 1)
                               : fmt::format("index {} is out of bounds", i));
         if (base.constant != ExpressionInfo::kNoConstant && !base.type.is_reference()) {
-            ConstantValue v = detail_->constants[base.constant].components[static_cast<std::size_t>(i)];
+            ConstantValue v = detail_->constants.find(base.constant, converted_)->components[static_cast<std::size_t>(i)];
             set_constant(id, std::move(v));
             return true;
         }
@@ -483,7 +482,9 @@ bool Resolver::resolve_member(ExprId id, const MemberExpr& e) {
     std::string_view name = tree_.text(e.member);
     const TypeInner& inner = arena_.inner(base.type.type);
     const ConstantValue* base_value =
-        base.constant != ExpressionInfo::kNoConstant && !base.type.is_reference() ? &detail_->constants[base.constant] : nullptr;
+        base.constant != ExpressionInfo::kNoConstant && !base.type.is_reference()
+            ? detail_->constants.find(base.constant, converted_)
+            : nullptr;
     if (auto* st = std::get_if<StructType>(&inner)) {
         for (std::size_t i = 0; i < st->members.size(); ++i) {
             if (st->members[i].name != name) continue;

@@ -101,8 +101,7 @@ bool Resolver::resolve_local_value(StmtId id, const ValueDecl& decl) {
         }
         use.type = ExpressionType{value.type, std::nullopt};
         use.stage = EvaluationStage::Const;
-        detail_->constants.push_back(*value.value);
-        use.constant = static_cast<std::uint32_t>(detail_->constants.size() - 1);
+        use.constant = detail_->constants.push_back(*value.value);
     } else {
         auto converted =
             type ? convert_operand(decl.initializer, *init, *type) : concretize_operand(decl.initializer, *init);

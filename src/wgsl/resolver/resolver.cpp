@@ -575,8 +575,7 @@ bool Resolver::resolve_global_value(std::uint32_t index, const ValueDecl& decl) 
     c.type = arena_.concretize(value.type);
     use.type = ExpressionType{value.type, std::nullopt};
     use.stage = EvaluationStage::Const;
-    detail_->constants.push_back(*value.value);
-    use.constant = static_cast<std::uint32_t>(detail_->constants.size() - 1);
+    use.constant = detail_->constants.push_back(*value.value);
     set_global_use(index, use);
     return true;
 }

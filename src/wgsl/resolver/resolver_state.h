@@ -177,10 +177,11 @@ public:
     std::unordered_map<std::string_view, std::uint32_t> innermost_local_;  // name -> index in locals_
     bool locals_indexed_ = false;  // innermost_local_ holds every name of locals_
     std::vector<bool> vector_component_;  // per expression: a reference to one vector component
-    // Values that convert_operand produced: they live while the declaration
-    // being resolved is (an Operand points at them) and are dropped before
-    // the next one; values that an expression or a name keeps are copied
-    // into ModuleDetail::constants.
+    // Values that convert_operand produced and scalar values read back from
+    // ModuleDetail::constants: they live while the declaration being
+    // resolved is (an Operand points at them) and are dropped before the
+    // next one; values that an expression or a name keeps are copied into
+    // ModuleDetail::constants.
     std::deque<ConstantValue> converted_;
 
     struct CallEdge {

@@ -291,7 +291,7 @@ private:
     std::uint64_t location_value(const Attribute& a) const {
         auto args = c_.tree.list(a.args);
         if (args.empty()) return 0;
-        const ConstantValue* v = c_.detail.constant_of(args[0]);
+        const std::optional<ConstantValue> v = c_.detail.constant_of(args[0]);
         if (!v || !std::holds_alternative<std::int64_t>(v->scalar)) return 0;
         return static_cast<std::uint64_t>(std::get<std::int64_t>(v->scalar));
     }

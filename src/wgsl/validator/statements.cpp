@@ -275,7 +275,7 @@ private:
                     note_default(sel.span);
                     continue;
                 }
-                const ConstantValue* v = c_.detail.constant_of(sel.expr);
+                const std::optional<ConstantValue> v = c_.detail.constant_of(sel.expr);
                 if (!v || !std::holds_alternative<std::int64_t>(v->scalar)) continue;
                 std::int64_t value = std::get<std::int64_t>(v->scalar);
                 if (!values.insert(value).second) fail(sel.span, fmt::format("duplicate case value {}", value));
