@@ -36,8 +36,7 @@ std::optional<std::uint32_t> GlobalNames::insert(std::string_view name, std::uin
     std::size_t i = hash & mask;
     for (; slots_[i].decl != kEmpty; i = (i + 1) & mask)
         if (matches(slots_[i], hash, name)) return slots_[i].decl;
-    slots_[i] = Slot{hash, decl, static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(name.size())};
-    pool_.append(name);
+    slots_[i] = Slot{hash, decl};
     ++count_;
     return std::nullopt;
 }

@@ -1,21 +1,25 @@
 #pragma once
 // The module-scope names of a module, each mapped to the position of its
-// declaration. An open-addressing table of small slots (hash, declaration,
-// where the spelling is) over one pool holding a copy of every name: a
-// lookup reads one slot and compares against the pool only when the hashes
-// agree. Table and pool stay small and dense, so lookups in a large module
-// do not chase scattered nodes or the far-away declaration text.
+// declaration. An open-addressing table of 8-byte slots (hash,
+// declaration): a lookup reads one slot and compares the spelling only when
+// the hashes agree. The table keeps no copy of the names: the spelling of a
+// declaration's name is asked of the owner (the resolver reads it from the
+// source text), so the table stays small and dense and lookups in a large
+// module do not chase scattered nodes.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trovik::wgsl {
 
 class GlobalNames {
 public:
+    // `name_of(decl)` gives the spelling of the name inserted for `decl`.
+    explicit GlobalNames(std::function<std::string_view(std::uint32_t)> name_of) : name_of_(std::move(name_of)) {}
     // Sizes the table for `count` names (more still fit; it grows).
     void reserve(std::size_t count);
     // Adds `name` for declaration `decl`; when the name is already there,
@@ -28,18 +32,15 @@ private:
     struct Slot {
         std::uint32_t hash = 0;
         std::uint32_t decl = kEmpty;
-        std::uint32_t offset = 0;  // the name in `pool_`
-        std::uint32_t size = 0;
     };
     bool matches(const Slot& slot, std::uint32_t hash, std::string_view name) const {
-        return slot.hash == hash && slot.size == name.size() &&
-               std::string_view(pool_).substr(slot.offset, slot.size) == name;
+        return slot.hash == hash && name_of_(slot.decl) == name;
     }
     static std::uint32_t hash_of(std::string_view name);
     void grow();
 
+    std::function<std::string_view(std::uint32_t)> name_of_;
     std::vector<Slot> slots_;  // size is zero or a power of two
-    std::string pool_;
     std::size_t count_ = 0;
 };
 

@@ -126,7 +126,8 @@ bool contains_atomic(const TypeArena& arena, TypeHandle t) {
 
 Resolver::Resolver(SyntaxTree tree)
     : detail_(std::make_shared<ModuleDetail>(ModuleDetail{std::move(tree), {}, {}, {}, {}, {}, {}, {}, {}, {}})),
-      tree_(detail_->tree) {
+      tree_(detail_->tree),
+      globals_([this](std::uint32_t decl) { return tree_.text(decl_name(tree_.decls[decl])); }) {
     detail_->expressions.resize(tree_.expressions.size());
     detail_->identifiers.resize(tree_.templated_idents.size());
     detail_->declarations.resize(tree_.decls.size());
