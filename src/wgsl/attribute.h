@@ -25,15 +25,20 @@ struct DiagnosticControl {
 };
 
 // `@name` or `@name(args...)`. Arguments are expressions; the names taken by
-// `@builtin(...)` and `@interpolate(...)` are identifier expressions.
+// `@builtin(...)` and `@interpolate(...)` are identifier expressions. The
+// rare `@diagnostic(...)` keeps its control in the tree's
+// diagnostic_controls (`tree.diagnostic(attribute)`), so that the common
+// attribute stays at 32 bytes: attribute lists are read by several passes.
 struct Attribute {
+    static constexpr std::uint32_t kNoDiagnostic = 0xffffffffu;
     AttributeKind kind = AttributeKind::Other;
-    Ident name;                    // the name after '@'
-    ListRange<ExprId> args;        // empty for `@diagnostic`
-    bool has_parens = false;       // an argument list `(...)` was written
-    DiagnosticControl diagnostic;  // for AttributeKind::Diagnostic
-    Span span;                     // '@' through the closing ')'
+    bool has_parens = false;                   // an argument list `(...)` was written
+    std::uint32_t diagnostic = kNoDiagnostic;  // for AttributeKind::Diagnostic: index in diagnostic_controls
+    Ident name;                                // the name after '@'
+    ListRange<ExprId> args;                    // empty for `@diagnostic`
+    Span span;                                 // '@' through the closing ')'
 };
+static_assert(sizeof(Attribute) == 32);
 
 enum class DirectiveKind : std::uint8_t { Enable, Requires, Diagnostic };
 

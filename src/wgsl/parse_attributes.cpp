@@ -80,7 +80,10 @@ bool Parser::parse_attribute(Attribute& out) {
     out.kind = info->kind;
     if (info->kind == AttributeKind::Diagnostic) {
         out.has_parens = true;
-        if (!parse_diagnostic_control(out.diagnostic)) return false;
+        DiagnosticControl control;
+        if (!parse_diagnostic_control(control)) return false;
+        out.diagnostic = static_cast<std::uint32_t>(tree_.diagnostic_controls.size());
+        tree_.diagnostic_controls.push_back(control);
         out.span = Span{start, prev_end_};
         return true;
     }

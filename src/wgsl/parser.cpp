@@ -143,6 +143,7 @@ void fit_arenas(SyntaxTree& tree) {
     fit(tree.expr_lists);
     fit(tree.stmt_lists);
     fit(tree.attributes);
+    fit(tree.diagnostic_controls);
     fit(tree.params);
     fit(tree.members);
     fit(tree.decls);

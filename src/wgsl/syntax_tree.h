@@ -129,6 +129,7 @@ struct SyntaxTree {
     std::vector<ExprId> expr_lists;
     std::vector<StmtId> stmt_lists;
     std::vector<Attribute> attributes;
+    std::vector<DiagnosticControl> diagnostic_controls;  // of `@diagnostic` attributes, by Attribute::diagnostic
     std::vector<Ident> ident_lists;
     std::vector<Param> params;
     std::vector<StructMemberDecl> members;
@@ -143,6 +144,10 @@ struct SyntaxTree {
         return std::string_view(*source).substr(span.start, span.end - span.start);
     }
     std::string_view text(Ident ident) const { return text(ident.span); }
+    // The control of a `@diagnostic(...)` attribute.
+    const DiagnosticControl& diagnostic(const Attribute& attribute) const {
+        return diagnostic_controls[attribute.diagnostic];
+    }
 
     // Expressions and templated identifiers are stored packed and handed out
     // as values.

@@ -98,8 +98,9 @@ inline std::string dump_attrs(const SyntaxTree& t, ListRange<Attribute> attrs) {
     for (const Attribute& a : t.list(attrs)) {
         out += "@" + std::string(t.text(a.name));
         if (a.kind == AttributeKind::Diagnostic) {
-            out += "(" + std::string(t.text(a.diagnostic.severity)) + " " + std::string(t.text(a.diagnostic.rule));
-            if (!a.diagnostic.rule_suffix.empty()) out += "." + std::string(t.text(a.diagnostic.rule_suffix));
+            const DiagnosticControl& d = t.diagnostic(a);
+            out += "(" + std::string(t.text(d.severity)) + " " + std::string(t.text(d.rule));
+            if (!d.rule_suffix.empty()) out += "." + std::string(t.text(d.rule_suffix));
             out += ")";
         } else if (a.has_parens) {
             out += "(";

@@ -453,11 +453,13 @@ bool Resolver::check_attributes(std::span<const Attribute> attributes) {
                 }
                 break;
             }
-            case AttributeKind::Diagnostic:
-                if (!is_diagnostic_severity(tree_.text(a.diagnostic.severity)))
-                    return fail(a.diagnostic.severity.span, fmt::format("unknown diagnostic severity '{}'",
-                                                                        tree_.text(a.diagnostic.severity)));
+            case AttributeKind::Diagnostic: {
+                const Ident severity = tree_.diagnostic(a).severity;
+                if (!is_diagnostic_severity(tree_.text(severity)))
+                    return fail(severity.span,
+                                fmt::format("unknown diagnostic severity '{}'", tree_.text(severity)));
                 break;
+            }
             default: break;
         }
     }

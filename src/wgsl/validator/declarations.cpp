@@ -111,8 +111,9 @@ private:
                 const Attribute& b = attrs[j];
                 if (b.kind != a.kind) continue;
                 if (a.kind == AttributeKind::Diagnostic &&
-                    (c_.tree.text(a.diagnostic.rule) != c_.tree.text(b.diagnostic.rule) ||
-                     c_.tree.text(a.diagnostic.rule_suffix) != c_.tree.text(b.diagnostic.rule_suffix)))
+                    (c_.tree.text(c_.tree.diagnostic(a).rule) != c_.tree.text(c_.tree.diagnostic(b).rule) ||
+                     c_.tree.text(c_.tree.diagnostic(a).rule_suffix) !=
+                         c_.tree.text(c_.tree.diagnostic(b).rule_suffix)))
                     continue;
                 fail(a.span, fmt::format("duplicate attribute '@{}'", name));
                 return;

@@ -262,14 +262,16 @@ Analysis::Severity Analysis::severity(std::string_view rule) const {
 
 void Analysis::push_filters(ListRange<Attribute> attributes) {
     for (const Attribute& a : c_.tree.list(attributes)) {
-        if (a.kind != AttributeKind::Diagnostic || !a.diagnostic.rule_suffix.empty()) continue;
-        filters_.emplace_back(c_.tree.text(a.diagnostic.rule), severity_named(c_.tree.text(a.diagnostic.severity)));
+        if (a.kind != AttributeKind::Diagnostic) continue;
+        const DiagnosticControl& control = c_.tree.diagnostic(a);
+        if (!control.rule_suffix.empty()) continue;
+        filters_.emplace_back(c_.tree.text(control.rule), severity_named(c_.tree.text(control.severity)));
     }
 }
 
 void Analysis::pop_filters(ListRange<Attribute> attributes) {
     for (const Attribute& a : c_.tree.list(attributes))
-        if (a.kind == AttributeKind::Diagnostic && a.diagnostic.rule_suffix.empty()) filters_.pop_back();
+        if (a.kind == AttributeKind::Diagnostic && c_.tree.diagnostic(a).rule_suffix.empty()) filters_.pop_back();
 }
 
 MemoryRoot Analysis::root(ExprId id, int depth) const {

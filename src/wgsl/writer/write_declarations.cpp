@@ -192,7 +192,7 @@ void SyntaxWriter::write_attributes(std::span<const Attribute> attributes) {
 void SyntaxWriter::write_attribute(const Attribute& attribute) {
     out_.token(attribute.span.start, "@");
     write_ident(attribute.name);
-    if (attribute.kind == AttributeKind::Diagnostic) return write_diagnostic_control(attribute.diagnostic);
+    if (attribute.kind == AttributeKind::Diagnostic) return write_diagnostic_control(tree_.diagnostic(attribute));
     if (!attribute.has_parens) return;
     out_.next("(");
     write_list(tree_.list(attribute.args));
