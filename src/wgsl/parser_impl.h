@@ -118,6 +118,8 @@ private:
     std::uint32_t depth_of(ExprId id) const { return expr_depth_[static_cast<std::uint32_t>(id)]; }
     Span span_of(ExprId id) const { return tree_.span(id); }
     StmtId add_stmt(const StatementNode& node, Span span) {
+        tree_.var_statements += std::holds_alternative<VarStmt>(node);
+        tree_.value_statements += std::holds_alternative<ValueStmt>(node);
         return tree_.statements.add(node, span);
     }
     TemplatedIdentId add_templated_ident(const TemplatedIdent& ident) { return tree_.templated_idents.add(ident); }

@@ -123,6 +123,11 @@ struct SyntaxTree {
     // Node arenas, indexed by the ids.
     ExpressionTable expressions;
     StatementTable statements;
+    // How many of the statements are `var` and how many `let` or `const`
+    // statements, counted as they are added, so that the resolver sizes its
+    // lists of locals without a pass over the statements.
+    std::uint32_t var_statements = 0;
+    std::uint32_t value_statements = 0;
     TemplatedIdentTable templated_idents;
 
     // List arenas, indexed by ListRange<T>.

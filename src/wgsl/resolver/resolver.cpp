@@ -131,12 +131,7 @@ Resolver::Resolver(SyntaxTree tree)
     detail_->expressions.resize(tree_.expressions.size());
     detail_->identifiers.resize(tree_.templated_idents.size());
     detail_->declarations.resize(tree_.decls.size());
-    std::size_t vars = 0, values = 0;
-    for (std::uint32_t i = 0; i < tree_.statements.size(); ++i) {
-        const Statement s = tree_.stmt(StmtId{i});
-        vars += std::holds_alternative<VarStmt>(s.node);
-        values += std::holds_alternative<ValueStmt>(s.node);
-    }
+    const std::size_t vars = tree_.var_statements, values = tree_.value_statements;
     detail_->local_uses.reserve(vars + values);
     module_.local_variables.reserve(vars);
     vector_component_.assign(tree_.expressions.size(), false);
