@@ -76,10 +76,9 @@ TypeArena::TypeArena() {
 
 TypeHandle TypeArena::intern(Type type) {
     key_of(type, key_);
-    auto it = index_.find(key_);
-    if (it != index_.end()) return it->second;
+    if (auto known = index_.find(key_)) return *known;
     auto handle = static_cast<TypeHandle>(types_.size());
-    index_.emplace(key_, handle);
+    index_.insert(key_, handle);
     types_.push_back(std::move(type));
     return handle;
 }

@@ -19,6 +19,7 @@
 
 #include "wgsl/module.h"
 #include "wgsl/span.h"
+#include "wgsl/type_key_index.h"
 
 namespace trovik::wgsl {
 
@@ -129,7 +130,7 @@ private:
     TypeHandle cached(TypeHandle& slot, Type type);
 
     std::deque<Type> types_;
-    std::unordered_map<std::string, TypeHandle> index_;
+    TypeKeyIndex index_;
     std::string key_;  // scratch buffer for lookups
     // Direct slots for the most common types: scalars, vectors (by size) and
     // matrices (by columns and rows), each by scalar.
