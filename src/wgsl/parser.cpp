@@ -19,8 +19,8 @@ Parser::Parser(SyntaxTree& tree, const ParseOptions& options)
     // most a token per two bytes; about 0.3 expressions, 0.3 expression
     // operand words, 0.25 identifiers, 0.1 statements and 0.2 statement
     // operand words per token), so that the arenas rarely grow:
-    // growing touches both the old and the new block. Reserved room is not
-    // touched, and parse_syntax gives back what small arenas left unused.
+    // growing touches both the old and the new block. Reserved room that
+    // stays unused is never touched.
     const std::size_t n = tree.source_size / 2 + 1;
     tree_.expressions.reserve(n * 3 / 8, n * 3 / 8);
     expr_depth_.reserve(n * 3 / 8);
@@ -121,13 +121,13 @@ ListRange<Comment> Parser::docs_before(std::uint32_t start) const {
 
 namespace {
 
-// The arenas were reserved from the text size; the tree lives on through
-// resolving and validating. A small arena gives back the room it did not
-// use when that is more than a thirty-second of it (below that the copy
-// costs more than the room is worth): the room shares pages with other
-// data. A large arena keeps it: past what was filled its pages were never
-// touched and cost nothing, while the copy would touch as much memory
-// again as the arena holds.
+// The node arenas and the big lists were reserved from the text size and
+// are not fitted: past what was filled their pages were never touched and
+// cost nothing, while a fitted copy would touch as much memory again as the
+// arena holds, in a fresh block allocated while the reserved one is still
+// held. Lists that grow by doubling from empty are small; one gives back
+// its unused room when that is more than a thirty-second of it, below a
+// megabyte (the room shares pages with other data).
 constexpr std::size_t kFitLimitBytes = std::size_t{1} << 20;
 
 template <class T>
@@ -135,18 +135,10 @@ void fit(std::vector<T>& v) {
     if (v.capacity() * sizeof(T) <= kFitLimitBytes && v.capacity() - v.size() > v.capacity() / 32) v.shrink_to_fit();
 }
 
-void fit_arenas(SyntaxTree& tree) {
-    const auto fit_vector = [](auto& v) { fit(v); };
-    tree.expressions.fit(fit_vector);
-    tree.statements.fit(fit_vector);
-    tree.templated_idents.fit(fit_vector);
-    fit(tree.expr_lists);
-    fit(tree.stmt_lists);
+void fit_lists(SyntaxTree& tree) {
     fit(tree.attributes);
     fit(tree.diagnostic_controls);
-    fit(tree.params);
     fit(tree.members);
-    fit(tree.decls);
 }
 
 }  // namespace
@@ -173,7 +165,7 @@ std::expected<SyntaxTree, ParseError> parse_syntax(std::shared_ptr<const std::st
         detail::Parser parser(tree, options);
         if (!parser.parse()) return std::unexpected(parser.take_error());
     }
-    detail::fit_arenas(tree);
+    detail::fit_lists(tree);
     return tree;
 }
 
