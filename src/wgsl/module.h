@@ -95,19 +95,18 @@ struct ResourceBinding { std::uint32_t group = 0; std::uint32_t binding = 0; };
 
 // Function names are views of the source text: the module keeps the syntax
 // tree whose shared, immutable source they point into, so they stay valid
-// however the module is moved or copied. The names of arguments and local
-// variables are spans of that text (Module::source); read them with
+// however the module is moved or copied. An argument or a local variable is
+// known by its name: the span of its spelling in that text (Module::source),
+// which also places the declaration; read the spelling with
 // Module::name_of. An empty name is an unnamed item.
 struct FunctionArgument {
     Span name;
     TypeHandle type = 0;
-    Span span;
 };
 struct FunctionResult { TypeHandle type = 0; };
 struct LocalVariable {  // a function-scope `var`
     Span name;
     TypeHandle type = 0;
-    Span span;
 };
 
 // A run of a module-wide list: its items first .. first + count - 1.

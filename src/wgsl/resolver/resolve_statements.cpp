@@ -44,7 +44,6 @@ bool Resolver::resolve_block(StmtId id, bool new_scope) {
 }
 
 bool Resolver::resolve_local_var(StmtId id, const VarDecl& decl) {
-    Span span = tree_.stmt(id).span;
     auto targs = tree_.list(decl.template_args);
     AddressSpace space = AddressSpace::Function;
     if (!targs.empty()) {
@@ -74,7 +73,7 @@ bool Resolver::resolve_local_var(StmtId id, const VarDecl& decl) {
     if (!declare_local(decl.name, Resolution{ResolutionKind::Local, static_cast<std::uint32_t>(id), 0}, use))
         return false;
     detail_->local_uses.push_back(LocalUse{id, detail_->compact(use)});
-    module_.local_variables.push_back(LocalVariable{decl.name.span, *type, span});
+    module_.local_variables.push_back(LocalVariable{decl.name.span, *type});
     ++current_function_->local_variables.count;
     return true;
 }

@@ -595,7 +595,7 @@ bool Resolver::resolve_function_signature(std::uint32_t index, const FunctionDec
         if (!check_attributes(tree_.list(p.attributes))) return false;
         auto type = resolve_type(p.type);
         if (!type) return false;
-        module_.function_arguments.push_back(FunctionArgument{p.name.span, *type, p.span});
+        module_.function_arguments.push_back(FunctionArgument{p.name.span, *type});
         ++fn.arguments.count;
     }
     if (is_set(decl.return_type)) {
