@@ -42,13 +42,12 @@ Context::Context(const Module& m) : module(m), detail(*m.detail), tree(m.detail-
                 const Expression& expr = tree.expr(e);
                 if (const auto* call = std::get_if<CallExpr>(&expr.node)) {
                     const Resolution& r = resolution(call->callee);
-                    Span name = tree.ident(call->callee).name.span;
                     if (r.kind == ResolutionKind::ModuleDecl &&
                         std::holds_alternative<FunctionDecl>(tree.decls[r.index].node)) {
-                        calls_.push_back(CallSite{r.index, e, name});
+                        calls_.push_back(CallSite{r.index, e});
                     } else if (r.kind == ResolutionKind::BuiltinFunction) {
                         builtin_calls_.push_back(
-                            BuiltinCallSite{static_cast<builtins::BuiltinFunction>(r.index), e, name});
+                            BuiltinCallSite{static_cast<builtins::BuiltinFunction>(r.index), e});
                     }
                 } else if (auto g = global_variable_of(e)) {
                     if (named_by[*g] != f + 1) {
@@ -103,6 +102,11 @@ Context::Context(const Module& m) : module(m), detail(*m.detail), tree(m.detail-
 std::string Context::type_name(TypeHandle t) const {
     if (t == kNoType) return "void";
     return type_text(module.types, t);
+}
+
+Span Context::callee_span(ExprId call) const {
+    const Expression e = tree.expr(call);
+    return tree.ident(std::get<CallExpr>(e.node).callee).name.span;
 }
 
 std::optional<std::uint32_t> Context::global_variable_of(ExprId id) const {

@@ -17,16 +17,17 @@
 
 namespace trovik::wgsl::validation {
 
+// Call sites are kept as two words each (a large module has one or more
+// per function); the callee's name is read from the call when an error
+// needs it (Context::callee_span).
 struct CallSite {
     std::uint32_t callee = 0;  // the callee's position in SyntaxTree::decls
     ExprId call = kNoExpr;
-    Span span;                 // the callee's name
 };
 
 struct BuiltinCallSite {
     builtins::BuiltinFunction function = builtins::BuiltinFunction::Abs;
     ExprId call = kNoExpr;
-    Span span;  // the callee's name
 };
 
 struct GlobalUse {
@@ -74,6 +75,8 @@ public:
     Resolution resolution(TemplatedIdentId id) const { return detail.resolution(id); }
     Span span(ExprId id) const { return tree.expr(id).span; }
     Span span(StmtId id) const { return tree.stmt(id).span; }
+    // The name of the function a call expression calls.
+    Span callee_span(ExprId call) const;
     std::string type_name(TypeHandle t) const;
     // The function a user call refers to, or nothing.
     const FunctionFacts* function_for_decl(std::uint32_t decl) const {

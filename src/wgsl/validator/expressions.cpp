@@ -27,13 +27,13 @@ std::optional<ValidationError> check_expressions(const Context& c) {
         for (const BuiltinCallSite& call : c.builtin_calls(c.index_of(f))) {
             const builtins::BuiltinInfo& info = builtins::builtin_info(call.function);
             if (!info.extension.empty() && !c.enabled(info.extension))
-                return make_error(call.span, fmt::format("'{}' requires 'enable {};'", info.name, info.extension));
+                return make_error(c.callee_span(call.call), fmt::format("'{}' requires 'enable {};'", info.name, info.extension));
             builtins::StageMask bad = f.stages & static_cast<builtins::StageMask>(~info.stages);
             if (!bad) continue;
             for (unsigned s = 0; s < 5; ++s) {
                 auto stage = static_cast<ShaderStage>(s);
                 if (bad & builtins::stage_bit(stage))
-                    return make_error(call.span, fmt::format("'{}' cannot be used in the {} stage", info.name,
+                    return make_error(c.callee_span(call.call), fmt::format("'{}' cannot be used in the {} stage", info.name,
                                                              stage_name(stage)));
             }
         }
