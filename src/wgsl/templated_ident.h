@@ -2,6 +2,7 @@
 // A possibly templated identifier of the syntax tree, and the table that
 // stores them compactly.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -25,18 +26,23 @@ struct TemplatedIdent {
 };
 
 
-// Templated identifiers by id. Most are plain names, so each keeps only its
-// name (8 bytes); the rare template lists sit in a side arena in id order,
-// found through one bit per id and a count of set bits per 64 ids.
+// Templated identifiers by id. Most are plain names, so each keeps only
+// where its name starts and its length (5 bytes; a name of 255 bytes or more
+// has its length in a side list). The rare template lists sit in a side
+// arena in id order, found through one bit per id and a count of set bits
+// per 64 ids.
 class TemplatedIdentTable {
 public:
     TemplatedIdentId add(const TemplatedIdent& ident) {
-        const auto id = static_cast<std::uint32_t>(names_.size());
+        const auto id = static_cast<std::uint32_t>(starts_.size());
         if (id % 64 == 0) {
             words_.push_back(0);
             before_.push_back(static_cast<std::uint32_t>(lists_.size()));
         }
-        names_.push_back(ident.name);
+        const std::uint32_t length = ident.name.span.end - ident.name.span.start;
+        starts_.push_back(ident.name.span.start);
+        lengths_.push_back(static_cast<std::uint8_t>(length < kLongName ? length : kLongName));
+        if (length >= kLongName) long_names_.push_back(LongName{id, length});
         if (ident.has_template_list()) {
             words_.back() |= std::uint64_t{1} << (id % 64);
             lists_.push_back(TemplateList{ident.template_args, ident.end});
@@ -46,7 +52,10 @@ public:
 
     TemplatedIdent operator[](TemplatedIdentId id) const {
         const auto i = static_cast<std::uint32_t>(id);
-        TemplatedIdent out{names_[i], {}, names_[i].span.end};
+        const std::uint32_t start = starts_[i];
+        std::uint32_t length = lengths_[i];
+        if (length == kLongName) length = long_length(i);
+        TemplatedIdent out{Ident{Span{start, start + length}}, {}, start + length};
         const std::uint64_t word = words_[i / 64];
         const std::uint64_t bit = std::uint64_t{1} << (i % 64);
         if (word & bit) {
@@ -57,31 +66,50 @@ public:
         return out;
     }
 
-    std::size_t size() const { return names_.size(); }
+    std::size_t size() const { return starts_.size(); }
     void reserve(std::size_t n) {
-        names_.reserve(n);
+        starts_.reserve(n);
+        lengths_.reserve(n);
         words_.reserve(n / 64 + 1);
         before_.reserve(n / 64 + 1);
     }
     // Gives back reserved room that stayed unused.
     template <class Fit>
     void fit(Fit&& fit_vector) {
-        fit_vector(names_);
+        fit_vector(starts_);
+        fit_vector(lengths_);
+        fit_vector(long_names_);
         fit_vector(words_);
         fit_vector(before_);
         fit_vector(lists_);
     }
     std::size_t capacity_bytes() const {
-        return names_.capacity() * sizeof(Ident) + words_.capacity() * sizeof(std::uint64_t) +
+        return starts_.capacity() * sizeof(std::uint32_t) + lengths_.capacity() +
+               long_names_.capacity() * sizeof(LongName) + words_.capacity() * sizeof(std::uint64_t) +
                before_.capacity() * sizeof(std::uint32_t) + lists_.capacity() * sizeof(TemplateList);
     }
 
 private:
+    static constexpr std::uint32_t kLongName = 0xff;  // in lengths_: look the length up in long_names_
+
     struct TemplateList {
         ListRange<ExprId> args;
         std::uint32_t end = 0;
     };
-    std::vector<Ident> names_;              // by id
+    struct LongName {
+        std::uint32_t id = 0;
+        std::uint32_t length = 0;
+    };
+
+    std::uint32_t long_length(std::uint32_t id) const {
+        const auto it = std::lower_bound(long_names_.begin(), long_names_.end(), id,
+                                         [](const LongName& n, std::uint32_t v) { return n.id < v; });
+        return it->length;
+    }
+
+    std::vector<std::uint32_t> starts_;     // by id: where the name starts
+    std::vector<std::uint8_t> lengths_;     // by id: the name's length, or kLongName
+    std::vector<LongName> long_names_;      // in id order: names of kLongName bytes or more
     std::vector<std::uint64_t> words_;      // bit i % 64 of word i / 64: id i has a template list
     std::vector<std::uint32_t> before_;     // per word: template lists of the ids before it
     std::vector<TemplateList> lists_;       // in id order

@@ -15,25 +15,34 @@ namespace {
 constexpr ExprId kLastExpr{0xfffffffeu};
 constexpr StmtId kLastStmt{0xfffffffeu};
 
-TEST(SyntaxTables, TemplateListsAreFoundWhereverTheirIdentifierFalls) {
+TEST(SyntaxTables, TemplatedIdentsComeBackAsAdded) {
+    // Template lists wherever they fall across 64-id words, and name lengths
+    // around the one-byte limit (longer names keep their length aside).
     TemplatedIdentTable table;
     std::vector<bool> templated(200, false);
     for (std::uint32_t i : {0u, 1u, 63u, 64u, 65u, 127u, 128u, 130u, 199u}) templated[i] = true;
+    std::vector<std::uint32_t> length(200, 3);
+    length[2] = 254;
+    length[3] = 255;
+    length[64] = 256;
+    length[100] = 0xfffffu;
+    length[199] = 255;
+    const auto name_of = [&](std::uint32_t i) { return Span{i * 0x100000u, i * 0x100000u + length[i]}; };
     for (std::uint32_t i = 0; i < templated.size(); ++i) {
-        TemplatedIdent ti{Ident{Span{i * 10, i * 10 + 3}}, {}, i * 10 + 3};
+        TemplatedIdent ti{Ident{name_of(i)}, {}, name_of(i).end};
         if (templated[i]) {
             ti.template_args = ListRange<ExprId>{i * 7, 1 + i % 3};
-            ti.end = i * 10 + 9;
+            ti.end = name_of(i).end + 6;
         }
         EXPECT_EQ(static_cast<std::uint32_t>(table.add(ti)), i);
     }
     for (std::uint32_t i = 0; i < templated.size(); ++i) {
         const TemplatedIdent ti = table[TemplatedIdentId{i}];
-        EXPECT_EQ(ti.name.span, (Span{i * 10, i * 10 + 3})) << i;
+        EXPECT_EQ(ti.name.span, name_of(i)) << i;
         EXPECT_EQ(ti.has_template_list(), templated[i]) << i;
         if (templated[i]) {
             EXPECT_EQ(ti.template_args, (ListRange<ExprId>{i * 7, 1 + i % 3})) << i;
-            EXPECT_EQ(ti.span(), (Span{i * 10, i * 10 + 9})) << i;
+            EXPECT_EQ(ti.span(), (Span{name_of(i).start, name_of(i).end + 6})) << i;
         } else {
             EXPECT_EQ(ti.span(), ti.name.span) << i;
         }
