@@ -173,7 +173,11 @@ bool Parser::parse_function(FunctionDecl& out) {
         param_scratch_.resize(base);
         return false;
     }
-    out.params = flush(param_scratch_, base, tree_.params);
+    out.params = ListRange<Param>{static_cast<std::uint32_t>(tree_.params.size()),
+                                  static_cast<std::uint32_t>(param_scratch_.size() - base)};
+    for (std::size_t i = base; i < param_scratch_.size(); ++i)
+        tree_.params.add(param_scratch_[i], tree_.ident(param_scratch_[i].type).end);
+    param_scratch_.resize(base);
     if (accept(TokenKind::Arrow)) {
         out.return_attributes = parse_attributes();
         if (failed_) return false;

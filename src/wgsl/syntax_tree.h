@@ -3,12 +3,13 @@
 // no type checked, no literal value computed.
 //
 // Layout. Nodes live in arenas owned by the tree and refer to each other by
-// 32-bit ids (ExprId, StmtId, TemplatedIdentId); expressions, statements
-// and templated identifiers are packed in tables that hand them out as
-// values (bind them to a local, not a pointer into a temporary). Variable-length children
-// (arguments, statements of a block, attributes, ...) are contiguous runs in
-// per-kind list arenas, named by a ListRange<T>; `tree.list(range)` returns
-// the run as a std::span. Optional children use the k-No ids below.
+// 32-bit ids (ExprId, StmtId, TemplatedIdentId); expressions, statements,
+// templated identifiers and parameters are packed in tables that hand them
+// out as values (bind them to a local, not a pointer into a temporary).
+// Variable-length children (arguments, statements of a block, attributes,
+// ...) are contiguous runs in per-kind list arenas, named by a ListRange<T>;
+// `tree.list(range)` returns the run as a std::span (parameters: as a
+// ParamList of values). Optional children use the k-No ids below.
 //
 // Text. Every node has a Span of byte offsets into the source. Identifiers
 // and literals keep only their Span; `tree.text(span)` gives the spelling.
@@ -34,6 +35,7 @@
 #include "wgsl/attribute.h"
 #include "wgsl/expression.h"
 #include "wgsl/expression_table.h"
+#include "wgsl/param_table.h"
 #include "wgsl/span.h"
 #include "wgsl/statement.h"
 #include "wgsl/statement_table.h"
@@ -55,13 +57,6 @@ enum class CommentKind : std::uint8_t {
 
 struct Comment {
     CommentKind kind = CommentKind::Line;
-    Span span;
-};
-
-struct Param {
-    ListRange<Attribute> attributes;
-    Ident name;
-    TemplatedIdentId type = kNoTemplatedIdent;
     Span span;
 };
 
@@ -136,7 +131,7 @@ struct SyntaxTree {
     std::vector<Attribute> attributes;
     std::vector<DiagnosticControl> diagnostic_controls;  // of `@diagnostic` attributes, by Attribute::diagnostic
     std::vector<Ident> ident_lists;
-    std::vector<Param> params;
+    ParamTable params;
     std::vector<StructMemberDecl> members;
     std::vector<SwitchClause> switch_clauses;
     std::vector<CaseSelector> case_selectors;
@@ -166,7 +161,8 @@ struct SyntaxTree {
     std::span<const StmtId> list(ListRange<StmtId> r) const { return slice(stmt_lists, r); }
     std::span<const Attribute> list(ListRange<Attribute> r) const { return slice(attributes, r); }
     std::span<const Ident> list(ListRange<Ident> r) const { return slice(ident_lists, r); }
-    std::span<const Param> list(ListRange<Param> r) const { return slice(params, r); }
+    // Parameters are stored packed too; the run is read as values.
+    ParamList list(ListRange<Param> r) const { return ParamList(params, templated_idents, r); }
     std::span<const StructMemberDecl> list(ListRange<StructMemberDecl> r) const { return slice(members, r); }
     std::span<const SwitchClause> list(ListRange<SwitchClause> r) const { return slice(switch_clauses, r); }
     std::span<const CaseSelector> list(ListRange<CaseSelector> r) const { return slice(case_selectors, r); }

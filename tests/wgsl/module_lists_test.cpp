@@ -174,7 +174,7 @@ TEST_F(ModuleLists, IdentifiersUsedAsTypesGiveTheirType) {
     std::vector<std::pair<std::string, std::string>> seen;
     for (const GlobalDecl& decl : tree.decls) {
         if (const auto* f = std::get_if<FunctionDecl>(&decl.node); f && tree.text(f->name) == "shade") {
-            for (const Param& p : tree.list(f->params))
+            for (const Param p : tree.list(f->params))
                 seen.emplace_back(tree.text(p.name), name_of(detail.ident_type(p.type)));
             seen.emplace_back("return", name_of(detail.ident_type(f->return_type)));
         } else if (const auto* v = std::get_if<VarDecl>(&decl.node); v && tree.text(v->name) == "light") {

@@ -221,7 +221,7 @@ inline std::string dump_decl(const SyntaxTree& t, const GlobalDecl& d) {
         std::string operator()(const FunctionDecl& f) const {
             std::string out = dump_attrs(t, f.attributes) + "fn " + std::string(t.text(f.name)) + "(";
             bool first = true;
-            for (const Param& p : t.list(f.params)) {
+            for (const Param p : t.list(f.params)) {
                 if (!first) out += ", ";
                 first = false;
                 out += dump_attrs(t, p.attributes) + std::string(t.text(p.name)) + ": " + dump_ident(t, p.type);

@@ -49,6 +49,35 @@ TEST(SyntaxTables, TemplatedIdentsComeBackAsAdded) {
     }
 }
 
+TEST(SyntaxTables, ParamsComeBackAsAdded) {
+    // A plain parameter keeps only name and type; one with attributes, or
+    // whose span is not name through type, keeps the rest aside.
+    TemplatedIdentTable idents;
+    const TemplatedIdentId plain_type = idents.add(TemplatedIdent{Ident{Span{20, 23}}, {}, 23});
+    const TemplatedIdentId templated_type =
+        idents.add(TemplatedIdent{Ident{Span{40, 44}}, ListRange<ExprId>{0, 1}, 0xffffffffu});
+    const std::vector<Param> params = {
+        Param{{}, Ident{Span{10, 11}}, plain_type, Span{10, 23}},
+        Param{{}, Ident{Span{30, 31}}, templated_type, Span{30, 0xffffffffu}},
+        Param{ListRange<Attribute>{0xfffffff0u, 2}, Ident{Span{30, 31}}, plain_type, Span{25, 23}},
+        Param{{}, Ident{Span{10, 11}}, plain_type, Span{9, 23}},
+        Param{{}, Ident{Span{10, 11}}, plain_type, Span{10, 24}},
+    };
+    ParamTable table;
+    for (const Param& p : params) table.add(p, idents[p.type].end);
+    const ParamList list(table, idents, ListRange<Param>{0, static_cast<std::uint32_t>(params.size())});
+    ASSERT_EQ(list.size(), params.size());
+    std::uint32_t i = 0;
+    for (const Param p : list) {
+        EXPECT_EQ(p.attributes, params[i].attributes) << i;
+        EXPECT_EQ(p.name, params[i].name) << i;
+        EXPECT_EQ(p.type, params[i].type) << i;
+        EXPECT_EQ(p.span, params[i].span) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, params.size());
+}
+
 TEST(SyntaxTables, ExpressionsComeBackAsAdded) {
     const Span span{5, 0xffffffffu};
     const std::vector<ExpressionNode> nodes = {

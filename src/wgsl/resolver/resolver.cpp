@@ -589,7 +589,7 @@ bool Resolver::resolve_function_signature(std::uint32_t index, const FunctionDec
     NameSet names(params.size());
     fn.arguments = ListSlice{static_cast<std::uint32_t>(module_.function_arguments.size()), 0};
     for (std::size_t i = 0; i < params.size(); ++i) {
-        const Param& p = params[i];
+        const Param p = params[i];
         if (!names.insert(tree_.text(p.name)))
             return fail(p.name.span, fmt::format("redeclaration of parameter '{}'", tree_.text(p.name)));
         if (!check_attributes(tree_.list(p.attributes))) return false;

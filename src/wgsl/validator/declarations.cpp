@@ -336,7 +336,7 @@ private:
         attributes(f.attributes, entry ? Place::EntryFunction : Place::Function);
         if (const Attribute* must_use = find(f.attributes, AttributeKind::MustUse); must_use && !is_set(f.return_type))
             return fail(must_use->span, "@must_use applies only to functions that return a value");
-        for (const Param& p : c_.tree.list(f.params)) {
+        for (const Param p : c_.tree.list(f.params)) {
             attributes(p.attributes, Place::Param);
             f16_use(p.type);
         }

@@ -152,7 +152,7 @@ private:
     }
 
     void plain_function(const FunctionFacts& f) {
-        for (const Param& p : c_.tree.list(f.node->params))
+        for (const Param p : c_.tree.list(f.node->params))
             for (const Attribute& a : c_.tree.list(p.attributes))
                 if (is_io(a.kind)) return fail(a.span, "shader interface attributes apply only to entry points");
         for (const Attribute& a : c_.tree.list(f.node->return_attributes))

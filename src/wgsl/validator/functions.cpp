@@ -79,7 +79,7 @@ private:
     // results are constructible.
     void signature(const FunctionFacts& f) {
         auto params = c_.tree.list(f.node->params);
-        for (const Param& p : params) {
+        for (const Param p : params) {
             TypeHandle t = c_.detail.ident_type(p.type);
             if (t == kNoType) continue;
             Span span = c_.tree.ident(p.type).span();
