@@ -57,7 +57,7 @@ std::size_t bytes_of(const std::vector<T>& v) {
 }
 
 std::size_t tree_bytes(const trovik::wgsl::SyntaxTree& t) {
-    return sizeof(t) + t.source->capacity() + bytes_of(t.directives) + bytes_of(t.decls) + bytes_of(t.comments) +
+    return sizeof(t) + t.source->capacity() + bytes_of(t.directives) + t.decls.capacity_bytes() + bytes_of(t.comments) +
            t.expressions.capacity_bytes() + t.statements.capacity_bytes() + t.templated_idents.capacity_bytes() + bytes_of(t.expr_lists) +
            bytes_of(t.stmt_lists) + bytes_of(t.attributes) + bytes_of(t.ident_lists) + t.params.capacity_bytes() +
            bytes_of(t.members) + bytes_of(t.switch_clauses) + bytes_of(t.case_selectors);

@@ -63,7 +63,8 @@ std::optional<wgsl::Span> member_declaration(const wgsl::Module& module, const M
     for (std::size_t index = 0; index < tree.decls.size() && index < detail.declarations.size(); ++index) {
         const wgsl::ModuleListEntry& entry = detail.declarations[index];
         if (entry.list != wgsl::ModuleListKind::Type || entry.index != access.structure) continue;
-        const auto* structure = std::get_if<wgsl::StructDecl>(&tree.decls[index].node);
+        const wgsl::GlobalDecl decl = tree.decls[index];
+        const auto* structure = std::get_if<wgsl::StructDecl>(&decl.node);
         if (!structure) return std::nullopt;
         const auto members = tree.list(structure->members);
         if (access.member >= members.size()) return std::nullopt;

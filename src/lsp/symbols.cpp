@@ -242,13 +242,13 @@ std::vector<DocumentSymbol> module_symbols(const DocumentAnalysis& analysis, std
         const auto& type = module.types[handle];
         const auto* structure = std::get_if<wgsl::StructType>(&type.inner);
         if (!type.name || !structure) continue;
-        const wgsl::StructDecl* declaration = nullptr;
+        std::optional<wgsl::StructDecl> declaration;
         std::optional<wgsl::Span> name_span;
         if (const auto decl = names.struct_decls[handle]; decl && tree) {
-            declaration = &std::get<wgsl::StructDecl>(tree->decls[*decl].node);
+            declaration = std::get<wgsl::StructDecl>(tree->decls[*decl].node);
             name_span = declaration->name.span;
         }
-        auto fields = member_symbols(placer, structure->members, tree, declaration);
+        auto fields = member_symbols(placer, structure->members, tree, declaration ? &*declaration : nullptr);
         if (auto* symbol = add(*type.name, name_span, "struct", SymbolKind::struct_); symbol && !fields.empty())
             symbol->children = std::move(fields);
     }

@@ -33,8 +33,10 @@
 #include <vector>
 
 #include "wgsl/attribute.h"
+#include "wgsl/decl_table.h"
 #include "wgsl/expression.h"
 #include "wgsl/expression_table.h"
+#include "wgsl/global_decl.h"
 #include "wgsl/param_table.h"
 #include "wgsl/span.h"
 #include "wgsl/statement.h"
@@ -46,63 +48,6 @@
 namespace trovik::wgsl {
 
 // ---------------------------------------------------------------------------
-// Module-scope declarations
-
-enum class CommentKind : std::uint8_t {
-    Line,      // `// ...` (span ends before the line break)
-    Block,     // `/* ... */`, nested comments included
-    DocLine,   // `/// ...` (not `////`)
-    DocBlock,  // `/** ... */` (not `/**/`)
-};
-
-struct Comment {
-    CommentKind kind = CommentKind::Line;
-    Span span;
-};
-
-struct FunctionDecl {
-    ListRange<Attribute> attributes;
-    Ident name;
-    ListRange<Param> params;
-    ListRange<Attribute> return_attributes;
-    TemplatedIdentId return_type = kNoTemplatedIdent;  // absent: no `->`
-    StmtId body = kNoStmt;                             // CompoundStmt
-};
-
-struct StructMemberDecl {
-    ListRange<Attribute> attributes;
-    Ident name;
-    TemplatedIdentId type = kNoTemplatedIdent;
-    ListRange<Comment> doc;  // documentation comments before the member
-    Span span;               // first attribute (or name) through the type
-};
-
-struct StructDecl {
-    Ident name;
-    ListRange<StructMemberDecl> members;
-    Span body_span;  // '{' through '}'
-};
-
-struct AliasDecl {
-    Ident name;
-    TemplatedIdentId type = kNoTemplatedIdent;
-};
-
-struct ConstAssertDecl {
-    ExprId condition = kNoExpr;
-};
-
-using GlobalDeclNode = std::variant<FunctionDecl, VarDecl, ValueDecl, StructDecl, AliasDecl, ConstAssertDecl>;
-
-// A module-scope declaration in source order. Its span runs from its first
-// attribute (or keyword) through its ';' or closing '}'.
-struct GlobalDecl {
-    GlobalDeclNode node;
-    ListRange<Comment> doc;  // documentation comments before the declaration
-    Span span;
-};
-
-// ---------------------------------------------------------------------------
 // The tree
 
 struct SyntaxTree {
@@ -112,7 +57,7 @@ struct SyntaxTree {
     std::size_t source_size = 0;
 
     std::vector<Directive> directives;  // in source order
-    std::vector<GlobalDecl> decls;      // in source order (lone ';' are not kept)
+    DeclTable decls;                    // in source order (lone ';' are not kept); read as values
     std::vector<Comment> comments;      // every comment, in source order
 
     // Node arenas, indexed by the ids.

@@ -172,7 +172,7 @@ TEST_F(ModuleLists, IdentifiersUsedAsTypesGiveTheirType) {
     const ModuleDetail& detail = *module.detail;
     const SyntaxTree& tree = detail.tree;
     std::vector<std::pair<std::string, std::string>> seen;
-    for (const GlobalDecl& decl : tree.decls) {
+    for (const GlobalDecl decl : tree.decls) {
         if (const auto* f = std::get_if<FunctionDecl>(&decl.node); f && tree.text(f->name) == "shade") {
             for (const Param p : tree.list(f->params))
                 seen.emplace_back(tree.text(p.name), name_of(detail.ident_type(p.type)));

@@ -130,7 +130,7 @@ TEST(ParseDeclarations, DocumentationCommentsAttachToTheNextDeclaration) {
     EXPECT_EQ(doc_texts(tree->decls[1].doc), (std::vector<std::string>{"/** Block doc. */"}));
     EXPECT_TRUE(tree->decls[2].doc.empty());
     EXPECT_TRUE(tree->decls[3].doc.empty());
-    const auto& s = std::get<StructDecl>(tree->decls[1].node);
+    const auto s = std::get<StructDecl>(tree->decls[1].node);
     const auto members = tree->list(s.members);
     EXPECT_EQ(doc_texts(members[0].doc), (std::vector<std::string>{"/// The x."}));
     EXPECT_TRUE(members[1].doc.empty());  // `// trailing` is a plain comment
@@ -157,7 +157,7 @@ TEST(ParseDeclarations, TreeOutlivesTheInputAndSurvivesCopies) {
     source.assign(source.size(), 'x');
     SyntaxTree copy = *tree;
     SyntaxTree moved = std::move(*tree);
-    const auto& v = std::get<ValueDecl>(copy.decls[0].node);
+    const auto v = std::get<ValueDecl>(copy.decls[0].node);
     EXPECT_EQ(copy.text(v.name), "a_long_enough_name_to_avoid_small_buffers");
     EXPECT_EQ(moved.text(std::get<ValueDecl>(moved.decls[0].node).name), "a_long_enough_name_to_avoid_small_buffers");
 }

@@ -19,7 +19,7 @@ std::string expr_shape(const std::string& expr) {
     const std::string source = "const x = " + expr + ";";
     auto tree = parse_syntax(source);
     if (!tree) return "error: " + tree.error().message;
-    const auto& decl = std::get<ValueDecl>(tree->decls.at(0).node);
+    const auto decl = std::get<ValueDecl>(tree->decls[0].node);
     return dump_expr(*tree, decl.initializer);
 }
 
@@ -180,7 +180,7 @@ TEST(ParseExpressions, LiteralKindsAndSuffixes) {
         const std::string source = std::string("const x = ") + c.text + ";";
         auto tree = parse_syntax(source);
         ASSERT_TRUE(tree.has_value()) << c.text << ": " << tree.error().message;
-        const auto& decl = std::get<ValueDecl>(tree->decls.at(0).node);
+        const auto decl = std::get<ValueDecl>(tree->decls[0].node);
         const Expression& e = tree->expr(decl.initializer);
         const auto* lit = std::get_if<LiteralExpr>(&e.node);
         ASSERT_NE(lit, nullptr) << c.text;

@@ -16,7 +16,7 @@ std::string body_shape(const std::string& body) {
     const std::string source = "fn f() {" + body + "}";
     auto tree = parse_syntax(source);
     if (!tree) return "error: " + tree.error().message;
-    return testing::dump_block(*tree, std::get<FunctionDecl>(tree->decls.at(0).node).body);
+    return testing::dump_block(*tree, std::get<FunctionDecl>(tree->decls[0].node).body);
 }
 
 struct Case {

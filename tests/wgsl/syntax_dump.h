@@ -250,7 +250,7 @@ inline std::string dump_decl(const SyntaxTree& t, const GlobalDecl& d) {
 // Every declaration, one per line.
 inline std::string dump_module(const SyntaxTree& t) {
     std::string out;
-    for (const GlobalDecl& d : t.decls) out += dump_decl(t, d) + "\n";
+    for (const GlobalDecl d : t.decls) out += dump_decl(t, d) + "\n";
     return out;
 }
 

@@ -1,6 +1,7 @@
 // The packed tables of the syntax tree give back every node as it was added:
-// template lists found across 64-id words, and each expression and
-// statement kind with ids at the ends of their range.
+// template lists found across 64-id words, names and parameters with and
+// without their rare parts, declarations packed or kept whole, and each
+// expression and statement kind with ids at the ends of their range.
 
 #include <cstdint>
 #include <vector>
@@ -76,6 +77,80 @@ TEST(SyntaxTables, ParamsComeBackAsAdded) {
         ++i;
     }
     EXPECT_EQ(i, params.size());
+}
+
+TEST(SyntaxTables, DeclarationsComeBackAsAdded) {
+    // A plain function is packed; attributes, documentation, a long name or
+    // many parameters, and every other kind keep the whole declaration.
+    const Span span{3, 0xffffffffu};
+    const Ident name{Span{7, 10}};
+    const FunctionDecl plain{{}, name, ListRange<Param>{0xfffffff0u, 255}, {}, TemplatedIdentId{4}, kLastStmt};
+    FunctionDecl no_result = plain;
+    no_result.return_type = kNoTemplatedIdent;
+    FunctionDecl attributed = plain;
+    attributed.attributes = ListRange<Attribute>{1, 2};
+    FunctionDecl result_attributed = plain;
+    result_attributed.return_attributes = ListRange<Attribute>{5, 1};
+    FunctionDecl long_name = plain;
+    long_name.name = Ident{Span{7, 7 + 256}};
+    FunctionDecl longest_short_name = plain;
+    longest_short_name.name = Ident{Span{7, 7 + 255}};
+    FunctionDecl many_params = plain;
+    many_params.params.count = 256;
+    const std::vector<GlobalDecl> decls = {
+        GlobalDecl{plain, {}, span},
+        GlobalDecl{no_result, {}, Span{0, 0}},
+        GlobalDecl{plain, ListRange<Comment>{2, 1}, span},
+        GlobalDecl{attributed, {}, span},
+        GlobalDecl{result_attributed, {}, span},
+        GlobalDecl{long_name, {}, span},
+        GlobalDecl{longest_short_name, {}, span},
+        GlobalDecl{many_params, {}, span},
+        GlobalDecl{VarDecl{ListRange<Attribute>{1, 1}, ListRange<ExprId>{2, 2}, name, TemplatedIdentId{1}, ExprId{3}}, {}, span},
+        GlobalDecl{ValueDecl{ValueKind::Override, {}, name, kNoTemplatedIdent, kNoExpr}, {}, span},
+        GlobalDecl{StructDecl{name, ListRange<StructMemberDecl>{4, 5}, Span{20, 30}}, ListRange<Comment>{0, 1}, span},
+        GlobalDecl{AliasDecl{name, TemplatedIdentId{9}}, {}, span},
+        GlobalDecl{ConstAssertDecl{ExprId{6}}, {}, span},
+    };
+    DeclTable table;
+    for (const GlobalDecl& d : decls) table.push_back(d);
+    ASSERT_EQ(table.size(), decls.size());
+    std::size_t i = 0;
+    for (const GlobalDecl got : table) {
+        const GlobalDecl& want = decls[i];
+        EXPECT_EQ(got.span, want.span) << i;
+        EXPECT_EQ(got.doc, want.doc) << i;
+        ASSERT_EQ(got.node.index(), want.node.index()) << i;
+        std::visit(
+            [&](const auto& g) {
+                using T = std::decay_t<decltype(g)>;
+                const T& w = std::get<T>(want.node);
+                if constexpr (std::is_same_v<T, FunctionDecl>) {
+                    EXPECT_EQ(g.attributes, w.attributes) << i;
+                    EXPECT_EQ(g.name, w.name) << i;
+                    EXPECT_EQ(g.params, w.params) << i;
+                    EXPECT_EQ(g.return_attributes, w.return_attributes) << i;
+                    EXPECT_EQ(g.return_type, w.return_type) << i;
+                    EXPECT_EQ(g.body, w.body) << i;
+                } else if constexpr (std::is_same_v<T, VarDecl>) {
+                    EXPECT_EQ(g.attributes, w.attributes) << i;
+                    EXPECT_EQ(g.template_args, w.template_args) << i;
+                    EXPECT_EQ(g.initializer, w.initializer) << i;
+                } else if constexpr (std::is_same_v<T, ValueDecl>) {
+                    EXPECT_EQ(g.kind, w.kind) << i;
+                } else if constexpr (std::is_same_v<T, StructDecl>) {
+                    EXPECT_EQ(g.members, w.members) << i;
+                    EXPECT_EQ(g.body_span, w.body_span) << i;
+                } else if constexpr (std::is_same_v<T, AliasDecl>) {
+                    EXPECT_EQ(g.type, w.type) << i;
+                } else {
+                    EXPECT_EQ(g.condition, w.condition) << i;
+                }
+            },
+            got.node);
+        ++i;
+    }
+    EXPECT_EQ(i, decls.size());
 }
 
 TEST(SyntaxTables, ExpressionsComeBackAsAdded) {

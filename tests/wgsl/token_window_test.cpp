@@ -93,7 +93,7 @@ TEST(TokenWindow, LongTextsParseAndKeepTheirComments) {
     auto tree = parse_syntax(documented, options);
     ASSERT_TRUE(tree.has_value());
     EXPECT_EQ(tree->comments.size(), 2001u);
-    EXPECT_EQ(tree->decls.back().doc.count, 1u);
+    EXPECT_EQ(tree->decls[tree->decls.size() - 1].doc.count, 1u);
 }
 
 // The first lex error of the text is reported even when a parse error

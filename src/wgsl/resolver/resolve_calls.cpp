@@ -45,7 +45,7 @@ bool Resolver::resolve_call(ExprId id, const CallExpr& e) {
     }
     if (auto global = find_global(name)) {
         set_resolution(e.callee, Resolution{ResolutionKind::ModuleDecl, *global, 0});
-        const GlobalDecl& decl = tree_.decls[*global];
+        const GlobalDecl decl = tree_.decls[*global];
         if (std::holds_alternative<FunctionDecl>(decl.node)) {
             if (callee.has_template_list())
                 return fail(callee.span(), fmt::format("function '{}' takes no template arguments", name));

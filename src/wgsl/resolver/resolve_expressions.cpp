@@ -201,7 +201,7 @@ bool Resolver::resolve_ident_expr(ExprId id, const IdentExpr& e) {
     }
     if (auto global = find_global(name)) {
         set_resolution(e.ident, Resolution{ResolutionKind::ModuleDecl, *global, 0});
-        const GlobalDecl& decl = tree_.decls[*global];
+        const GlobalDecl decl = tree_.decls[*global];
         if (std::holds_alternative<FunctionDecl>(decl.node))
             return fail(ident.name.span, fmt::format("function '{}' cannot be used as a value", name));
         if (std::holds_alternative<StructDecl>(decl.node) || std::holds_alternative<AliasDecl>(decl.node))

@@ -95,7 +95,7 @@ std::optional<TypeHandle> Resolver::resolve_type(TemplatedIdentId id) {
         return std::nullopt;
     }
     if (auto global = find_global(name)) {
-        const GlobalDecl& decl = tree_.decls[*global];
+        const GlobalDecl decl = tree_.decls[*global];
         set_resolution(id, Resolution{ResolutionKind::ModuleDecl, *global, 0});
         if (!std::holds_alternative<StructDecl>(decl.node) && !std::holds_alternative<AliasDecl>(decl.node)) {
             fail(ident.name.span, fmt::format("'{}' is not a type", name));

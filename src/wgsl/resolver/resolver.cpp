@@ -175,7 +175,7 @@ bool Resolver::collect_globals() {
     globals_.reserve(tree_.decls.size());
     reserve_module_lists();
     for (std::uint32_t i = 0; i < tree_.decls.size(); ++i) {
-        const GlobalDecl& decl = tree_.decls[i];
+        const GlobalDecl decl = tree_.decls[i];
         Ident name = decl_name(decl);
         if (!name.empty()) {
             global_classes_[name_class(tree_.text(name))] = true;
@@ -227,7 +227,7 @@ bool Resolver::collect_globals() {
 // lists hold no spare capacity.
 void Resolver::reserve_module_lists() {
     std::size_t vars = 0, overrides = 0, constants = 0, entry_points = 0, functions = 0, arguments = 0;
-    for (const GlobalDecl& decl : tree_.decls) {
+    for (const GlobalDecl decl : tree_.decls) {
         if (std::holds_alternative<VarDecl>(decl.node)) {
             ++vars;
         } else if (auto* value = std::get_if<ValueDecl>(&decl.node)) {
@@ -294,7 +294,7 @@ bool Resolver::order_globals(std::vector<std::uint32_t>& order) {
 }
 
 bool Resolver::resolve_global(std::uint32_t index) {
-    const GlobalDecl& decl = tree_.decls[index];
+    const GlobalDecl decl = tree_.decls[index];
     bool ok = std::visit(
         [&](const auto& n) -> bool {
             using T = std::decay_t<decltype(n)>;
@@ -750,11 +750,13 @@ std::expected<Module, ParseError> Resolver::run() {
         converted_.clear();
     }
     for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i) {
-        if (auto* f = std::get_if<FunctionDecl>(&tree_.decls[i].node)) ok = resolve_function_signature(i, *f);
+        const GlobalDecl decl = tree_.decls[i];
+        if (auto* f = std::get_if<FunctionDecl>(&decl.node)) ok = resolve_function_signature(i, *f);
         converted_.clear();
     }
     for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i) {
-        if (auto* f = std::get_if<FunctionDecl>(&tree_.decls[i].node)) ok = resolve_function_body(i, *f);
+        const GlobalDecl decl = tree_.decls[i];
+        if (auto* f = std::get_if<FunctionDecl>(&decl.node)) ok = resolve_function_body(i, *f);
         converted_.clear();
     }
     if (ok) ok = check_recursion();

@@ -25,7 +25,7 @@ StatementBehaviors::StatementBehaviors(const Context& c)
 Behavior StatementBehaviors::function_behavior(std::uint32_t f) {
     if (function_[f] != 0xff) return function_[f];
     function_[f] = kNext;
-    Behavior b = statement(c_.functions[f].node->body);
+    Behavior b = statement(c_.function_decl(c_.functions[f]).body);
     function_[f] = (b & (kNext | kReturn)) ? kNext : 0;
     return function_[f];
 }

@@ -14,7 +14,7 @@ ValidationError make_error(Span span, std::string message) {
 Context::Context(const Module& m) : module(m), detail(*m.detail), tree(m.detail->tree) {
     function_of_decl.assign(tree.decls.size(), -1);
     std::size_t count = 0;
-    for (const GlobalDecl& d : tree.decls) count += std::holds_alternative<FunctionDecl>(d.node);
+    for (const GlobalDecl d : tree.decls) count += std::holds_alternative<FunctionDecl>(d.node);
     functions.reserve(count);
     call_begin_.reserve(count + 1);
     builtin_begin_.reserve(count + 1);
@@ -22,12 +22,12 @@ Context::Context(const Module& m) : module(m), detail(*m.detail), tree(m.detail-
     // Per global variable: the last function that named it, plus one.
     std::vector<std::uint32_t> named_by(module.global_variables.size(), 0);
     for (std::uint32_t d = 0; d < tree.decls.size(); ++d) {
-        const auto* fn = std::get_if<FunctionDecl>(&tree.decls[d].node);
+        const GlobalDecl decl = tree.decls[d];
+        const auto* fn = std::get_if<FunctionDecl>(&decl.node);
         if (!fn) continue;
         const auto f = static_cast<std::uint32_t>(functions.size());
         FunctionFacts facts;
         facts.decl = d;
-        facts.node = fn;
         const ModuleListEntry& entry = detail.declarations[d];
         if (entry.list == ModuleListKind::EntryPoint) {
             facts.entry_point = entry.index;

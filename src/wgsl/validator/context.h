@@ -38,8 +38,7 @@ struct GlobalUse {
 // One function declaration (entry points included). What it calls and uses
 // is held by the Context in flat arrays (see Context::calls).
 struct FunctionFacts {
-    const FunctionDecl* node = nullptr;
-    std::uint32_t decl = 0;                    // position in SyntaxTree::decls
+    std::uint32_t decl = 0;                    // position in SyntaxTree::decls (Context::function_decl reads it)
     std::optional<std::uint32_t> entry_point;  // index into Module::entry_points
     std::optional<ShaderStage> stage;          // set for entry points
     builtins::StageMask stages = 0;            // stages of the entry points that reach it
@@ -53,6 +52,9 @@ public:
     const Module& module;
     const ModuleDetail& detail;
     const SyntaxTree& tree;
+
+    // The declaration of a function, read from the tree.
+    FunctionDecl function_decl(const FunctionFacts& f) const { return std::get<FunctionDecl>(tree.decls[f.decl].node); }
 
     std::vector<FunctionFacts> functions;       // in declaration order
     std::vector<std::int32_t> function_of_decl;  // decl -> index into functions, or -1

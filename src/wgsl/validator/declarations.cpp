@@ -75,7 +75,7 @@ public:
     }
 
     std::optional<ValidationError> declaration(std::uint32_t d) override {
-        const GlobalDecl& decl = c_.tree.decls[d];
+        const GlobalDecl decl = c_.tree.decls[d];
         const ModuleListEntry& entry = c_.detail.declarations[d];
         if (const auto* v = std::get_if<VarDecl>(&decl.node)) {
             attributes(v->attributes, Place::GlobalVar);

@@ -89,10 +89,11 @@ struct IoItem {
 class EntryPointChecker final : public CheckFamily {
 public:
     explicit EntryPointChecker(const Context& c) : c_(c) {
-        for (std::uint32_t d = 0; d < c.tree.decls.size(); ++d)
-            if (const auto* s = std::get_if<StructDecl>(&c.tree.decls[d].node))
-                if (c.detail.declarations[d].list == ModuleListKind::Type)
-                    struct_decls_[c.detail.declarations[d].index] = s;
+        for (std::uint32_t d = 0; d < c.tree.decls.size(); ++d) {
+            if (c.detail.declarations[d].list != ModuleListKind::Type) continue;
+            const GlobalDecl decl = c.tree.decls[d];
+            if (const auto* s = std::get_if<StructDecl>(&decl.node)) struct_members_[c.detail.declarations[d].index] = s->members;
+        }
     }
 
     std::optional<ValidationError> declaration(std::uint32_t d) override {
@@ -123,18 +124,19 @@ private:
     }
 
     void stage_attributes(const FunctionFacts& f) {
+        const FunctionDecl fn = c_.function_decl(f);
         const Attribute* stage = nullptr;
-        for (const Attribute& a : c_.tree.list(f.node->attributes)) {
+        for (const Attribute& a : c_.tree.list(fn.attributes)) {
             bool is_stage =
                 a.kind == AttributeKind::Vertex || a.kind == AttributeKind::Fragment || a.kind == AttributeKind::Compute;
             if (is_stage && stage) return fail(a.span, "a function can have only one shader stage attribute");
             if (is_stage) stage = &a;
         }
-        const Attribute* size = find(f.node->attributes, AttributeKind::WorkgroupSize);
+        const Attribute* size = find(fn.attributes, AttributeKind::WorkgroupSize);
         if (size && f.stage != ShaderStage::Compute)
             return fail(size->span, "@workgroup_size applies only to compute entry points");
         if (f.stage == ShaderStage::Compute && !size)
-            return fail(f.node->name.span, "a compute entry point needs @workgroup_size");
+            return fail(fn.name.span, "a compute entry point needs @workgroup_size");
         if (size) workgroup_size(*size);
     }
 
@@ -152,16 +154,17 @@ private:
     }
 
     void plain_function(const FunctionFacts& f) {
-        for (const Param p : c_.tree.list(f.node->params))
+        const FunctionDecl fn = c_.function_decl(f);
+        for (const Param p : c_.tree.list(fn.params))
             for (const Attribute& a : c_.tree.list(p.attributes))
                 if (is_io(a.kind)) return fail(a.span, "shader interface attributes apply only to entry points");
-        for (const Attribute& a : c_.tree.list(f.node->return_attributes))
+        for (const Attribute& a : c_.tree.list(fn.return_attributes))
             if (is_io(a.kind)) return fail(a.span, "shader interface attributes apply only to entry points");
     }
 
     void entry_point(const FunctionFacts& f) {
         ShaderStage stage = *f.stage;
-        const FunctionDecl& fn = *f.node;
+        const FunctionDecl fn = c_.function_decl(f);
         const EntryPoint& ep = c_.module.entry_points[*f.entry_point];
         Interface in, out;
         in.direction = Direction::In;
@@ -198,9 +201,9 @@ private:
         for (const Attribute& a : c_.tree.list(item.attributes))
             if (a.kind == AttributeKind::Location || a.kind == AttributeKind::Builtin) has_io = true;
         if (s && !has_io) {
-            auto it = struct_decls_.find(item.type);
-            if (it == struct_decls_.end()) return;
-            auto members = c_.tree.list(it->second->members);
+            auto it = struct_members_.find(item.type);
+            if (it == struct_members_.end()) return;
+            auto members = c_.tree.list(it->second);
             for (std::size_t k = 0; k < members.size() && !error_; ++k) {
                 TypeHandle mt = s->members[k].type;
                 if (std::holds_alternative<StructType>(c_.inner(mt)))
@@ -348,7 +351,7 @@ private:
     }
 
     const Context& c_;
-    std::unordered_map<TypeHandle, const StructDecl*> struct_decls_;
+    std::unordered_map<TypeHandle, ListRange<StructMemberDecl>> struct_members_;  // of each struct type
     std::optional<ValidationError> error_;
 };
 

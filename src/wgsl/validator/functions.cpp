@@ -78,7 +78,8 @@ private:
     // Parameters are constructible values, pointers, textures or samplers;
     // results are constructible.
     void signature(const FunctionFacts& f) {
-        auto params = c_.tree.list(f.node->params);
+        const FunctionDecl fn = c_.function_decl(f);
+        auto params = c_.tree.list(fn.params);
         for (const Param p : params) {
             TypeHandle t = c_.detail.ident_type(p.type);
             if (t == kNoType) continue;
@@ -93,10 +94,10 @@ private:
                 ptr->space == AddressSpace::TaskPayload)
                 return fail(span, "a pointer parameter cannot point into this address space");
         }
-        if (is_set(f.node->return_type)) {
-            TypeHandle t = c_.detail.ident_type(f.node->return_type);
+        if (is_set(fn.return_type)) {
+            TypeHandle t = c_.detail.ident_type(fn.return_type);
             if (t != kNoType && !props_.is_constructible(t))
-                return fail(c_.tree.ident(f.node->return_type).span(),
+                return fail(c_.tree.ident(fn.return_type).span(),
                             fmt::format("type '{}' cannot be a return type", c_.type_name(t)));
         }
     }
@@ -220,7 +221,7 @@ private:
         AccessSets& s = scratch_;
         s.clear();
         walk_statements(
-            c_.tree, facts.node->body,
+            c_.tree, c_.function_decl(facts).body,
             [&](StmtId id) {
                 const Statement& stmt = c_.tree.stmt(id);
                 if (const auto* a = std::get_if<AssignStmt>(&stmt.node)) {

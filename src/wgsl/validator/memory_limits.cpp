@@ -35,7 +35,8 @@ std::optional<ValidationError> check_memory_limits(const Context& c) {
     for (std::size_t d = 0; d < c.tree.decls.size(); ++d) {
         const ModuleListEntry& entry = c.detail.declarations[d];
         if (entry.list != ModuleListKind::GlobalVariable) continue;
-        if (const auto* v = std::get_if<VarDecl>(&c.tree.decls[d].node)) names[entry.index] = v->name.span;
+        const GlobalDecl decl = c.tree.decls[d];
+        if (const auto* v = std::get_if<VarDecl>(&decl.node)) names[entry.index] = v->name.span;
     }
     for (std::uint32_t ep = 0; ep < c.module.entry_points.size(); ++ep) {
         std::vector<std::uint32_t> used;

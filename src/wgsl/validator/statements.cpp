@@ -47,7 +47,7 @@ private:
         function_behavior_[f] = kNext;  // guards against a cycle the resolver missed
         std::vector<Construct> saved;
         saved.swap(stack_);
-        Behavior b = behavior(c_.functions[f].node->body);
+        Behavior b = behavior(c_.function_decl(c_.functions[f]).body);
         stack_.swap(saved);
         b = (b & kReturn) ? static_cast<Behavior>((b & ~kReturn) | kNext) : b;
         function_behavior_[f] = b & kNext;
@@ -56,15 +56,16 @@ private:
 
     void check_function(std::uint32_t f) {
         const FunctionFacts& facts = c_.functions[f];
+        const FunctionDecl fn = c_.function_decl(facts);
         stack_.clear();
-        Behavior b = behavior(facts.node->body);
+        Behavior b = behavior(fn.body);
         if (error_) return;
-        Span body = c_.span(facts.node->body);
+        Span body = c_.span(fn.body);
         Span closing{body.end > 0 ? body.end - 1 : 0, body.end};
-        if (is_set(facts.node->return_type)) {
+        if (is_set(fn.return_type)) {
             if (b != kReturn)
                 fail(closing, fmt::format("function '{}' must return a value on every path",
-                                          c_.tree.text(facts.node->name)));
+                                          c_.tree.text(fn.name)));
         } else if (b & ~(kNext | kReturn)) {
             fail(closing, "control leaves the function through a break or continue");
         }
@@ -73,7 +74,7 @@ private:
 
     void check_discard(const FunctionFacts& facts) {
         walk_statements(
-            c_.tree, facts.node->body,
+            c_.tree, c_.function_decl(facts).body,
             [&](StmtId s) {
                 if (std::holds_alternative<DiscardStmt>(c_.tree.stmt(s).node))
                     fail(c_.span(s), "'discard' is only allowed in the fragment stage");
@@ -236,7 +237,8 @@ private:
             if (builtins::builtin_info(f).must_use)
                 fail(name, fmt::format("the result of '{}' must be used", builtins::builtin_name(f)));
         } else if (r.kind == ResolutionKind::ModuleDecl) {
-            const auto* fn = std::get_if<FunctionDecl>(&c_.tree.decls[r.index].node);
+            const GlobalDecl decl = c_.tree.decls[r.index];
+            const auto* fn = std::get_if<FunctionDecl>(&decl.node);
             if (!fn) {
                 fail(name, "a value constructor cannot be a statement");
                 return;

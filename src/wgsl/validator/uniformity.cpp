@@ -117,7 +117,7 @@ struct MemoryRoot {
 // Facts about the module that every analysis reads.
 struct ModuleFacts {
     const StatementBehaviors* behaviors = nullptr;
-    std::unordered_map<TypeHandle, const StructDecl*> structs;
+    std::unordered_map<TypeHandle, ListRange<StructMemberDecl>> structs;  // the members of each struct type
 };
 
 class Analysis {
@@ -459,7 +459,7 @@ Node Analysis::call(Node cf, const CallExpr& e, std::span<const Node> arg_values
     if (tags.result_non_uniform) edge(result, kNonUniform);
     if (tags.first_param == kNone) return result;
     std::span<const ParamTags> param_tags(summaries_.params.data() + tags.first_param,
-                                          c_.tree.list(callee->node->params).size());
+                                          c_.tree.list(c_.function_decl(*callee).params).size());
     std::size_t n = std::min(args.size(), param_tags.size());
     for (std::size_t i = 0; i < n; ++i) {
         const ParamTags& p = param_tags[i];
@@ -765,7 +765,7 @@ bool Analysis::uniform_input(const Param& param) const {
     TypeHandle t = c_.detail.ident_type(param.type);
     auto it = facts_.structs.find(t);
     if (it == facts_.structs.end()) return false;
-    for (const StructMemberDecl& m : c_.tree.list(it->second->members)) {
+    for (const StructMemberDecl& m : c_.tree.list(it->second)) {
         auto name = builtin_name(m.attributes);
         if (!name || !uniform_builtin(*name)) return false;
     }
@@ -819,7 +819,7 @@ bool Analysis::may_require(std::uint32_t f) const {
         const FunctionTags& tags = summaries_.functions[c_.index_of(*callee)];
         if (tags.call_site != kNoTrigger) return true;
         if (tags.first_param == kNone) continue;
-        const std::size_t n = c_.tree.list(callee->node->params).size();
+        const std::size_t n = c_.tree.list(c_.function_decl(*callee).params).size();
         for (std::size_t i = 0; i < n; ++i) {
             const ParamTags& p = summaries_.params[tags.first_param + i];
             if (p.required != kNoTrigger || p.contents_required != kNoTrigger) return true;
@@ -830,7 +830,8 @@ bool Analysis::may_require(std::uint32_t f) const {
 
 std::optional<ValidationError> Analysis::run(std::uint32_t f) {
     fn_ = &c_.functions[f];
-    auto params = c_.tree.list(fn_->node->params);
+    const FunctionDecl fn = c_.function_decl(*fn_);
+    auto params = c_.tree.list(fn.params);
     reset(params.size());
     cf_start_ = add();
     value_return_ = add();
@@ -860,12 +861,12 @@ std::optional<ValidationError> Analysis::run(std::uint32_t f) {
         roles_[params_[i]] = static_cast<std::uint32_t>(2 * i);
         if (param_contents_[i] != kNoNode) roles_[param_contents_[i]] = static_cast<std::uint32_t>(2 * i + 1);
     }
-    push_filters(fn_->node->attributes);
-    const Statement body_stmt = c_.tree.stmt(fn_->node->body);
+    push_filters(fn.attributes);
+    const Statement body_stmt = c_.tree.stmt(fn.body);
     const auto* body = std::get_if<CompoundStmt>(&body_stmt.node);
     if (body) block(cf_start_, *body);
-    pop_filters(fn_->node->attributes);
-    if (body && (behavior(fn_->node->body) & kNext))
+    pop_filters(fn.attributes);
+    if (body && (behavior(fn.body) & kNext))
         for (std::size_t i = 0; i < params.size(); ++i)
             if (pointer_param_slot_[i] >= 0)
                 edge(value_return_contents_[i], vars_[static_cast<std::size_t>(pointer_param_slot_[i])]);
@@ -966,10 +967,11 @@ public:
           workgroup_(c, facts_, Scope::Workgroup),
           state_(c.functions.size(), 0) {
         facts_.behaviors = &behaviors_;
-        for (std::uint32_t d = 0; d < c.tree.decls.size(); ++d)
-            if (const auto* s = std::get_if<StructDecl>(&c.tree.decls[d].node))
-                if (c.detail.declarations[d].list == ModuleListKind::Type)
-                    facts_.structs[c.detail.declarations[d].index] = s;
+        for (std::uint32_t d = 0; d < c.tree.decls.size(); ++d) {
+            if (c.detail.declarations[d].list != ModuleListKind::Type) continue;
+            const GlobalDecl decl = c.tree.decls[d];
+            if (const auto* s = std::get_if<StructDecl>(&decl.node)) facts_.structs[c.detail.declarations[d].index] = s->members;
+        }
         if (calls_subgroup_operations(c)) subgroup_.emplace(c, facts_, Scope::Subgroup);
     }
 

@@ -12,7 +12,7 @@ std::string SyntaxWriter::write_module() {
         out_.end_line();
         first = false;
     }
-    for (const GlobalDecl& decl : tree_.decls) {
+    for (const GlobalDecl decl : tree_.decls) {
         if (!first) out_.blank_line();
         first = false;
         out_.begin_item(decl.span.start);
