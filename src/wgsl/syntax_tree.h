@@ -100,7 +100,7 @@ struct SyntaxTree {
     Span span(ExprId id) const { return expressions.span(id); }
     Statement stmt(StmtId id) const { return statements[id]; }
     Span span(StmtId id) const { return statements.span(id); }
-    TemplatedIdent ident(TemplatedIdentId id) const { return templated_idents[id]; }
+    [[gnu::always_inline]] TemplatedIdent ident(TemplatedIdentId id) const { return templated_idents[id]; }
 
     std::span<const ExprId> list(ListRange<ExprId> r) const { return slice(expr_lists, r); }
     std::span<const StmtId> list(ListRange<StmtId> r) const { return slice(stmt_lists, r); }

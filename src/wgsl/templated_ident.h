@@ -2,7 +2,6 @@
 // A possibly templated identifier of the syntax tree, and the table that
 // stores them compactly.
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -50,11 +49,12 @@ public:
         return static_cast<TemplatedIdentId>(id);
     }
 
-    TemplatedIdent operator[](TemplatedIdentId id) const {
+    // Inlined: identifier lookups are on the resolver's hot path.
+    [[gnu::always_inline]] TemplatedIdent operator[](TemplatedIdentId id) const {
         const auto i = static_cast<std::uint32_t>(id);
         const std::uint32_t start = starts_[i];
         std::uint32_t length = lengths_[i];
-        if (length == kLongName) length = long_length(i);
+        if (length == kLongName) [[unlikely]] length = long_length(i);
         TemplatedIdent out{Ident{Span{start, start + length}}, {}, start + length};
         const std::uint64_t word = words_[i / 64];
         const std::uint64_t bit = std::uint64_t{1} << (i % 64);
@@ -101,11 +101,9 @@ private:
         std::uint32_t length = 0;
     };
 
-    std::uint32_t long_length(std::uint32_t id) const {
-        const auto it = std::lower_bound(long_names_.begin(), long_names_.end(), id,
-                                         [](const LongName& n, std::uint32_t v) { return n.id < v; });
-        return it->length;
-    }
+    // Kept out of line: the lookup is rare and would keep operator[] from
+    // being inlined.
+    [[gnu::cold]] std::uint32_t long_length(std::uint32_t id) const;
 
     std::vector<std::uint32_t> starts_;     // by id: where the name starts
     std::vector<std::uint8_t> lengths_;     // by id: the name's length, or kLongName
