@@ -58,7 +58,9 @@ TEST(ConstantTable, GivesBackEveryValueExactly) {
         expect_identical(*found, values[i]);
         // Only a scalar is rebuilt; a composite is read where it is kept.
         EXPECT_EQ(scratch.size(), values[i].components.empty() ? 1u : 0u);
-        if (!values[i].components.empty()) EXPECT_EQ(found, table.find(i, scratch));
+        if (!values[i].components.empty()) {
+            EXPECT_EQ(found, table.find(i, scratch));
+        }
     }
 }
 
