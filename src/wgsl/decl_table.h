@@ -70,12 +70,6 @@ public:
     iterator end() const { return iterator(this, size()); }
 
     void reserve(std::size_t n) { records_.reserve(n); }
-    // Gives back reserved room that stayed unused.
-    template <class Fit>
-    void fit(Fit&& fit_vector) {
-        fit_vector(records_);
-        fit_vector(others_);
-    }
     std::size_t capacity_bytes() const {
         return records_.capacity() * sizeof(Record) + others_.capacity() * sizeof(GlobalDecl);
     }

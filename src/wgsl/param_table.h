@@ -47,12 +47,6 @@ public:
 
     std::size_t size() const { return records_.size(); }
     void reserve(std::size_t n) { records_.reserve(n); }
-    // Gives back reserved room that stayed unused.
-    template <class Fit>
-    void fit(Fit&& fit_vector) {
-        fit_vector(records_);
-        fit_vector(extras_);
-    }
     std::size_t capacity_bytes() const {
         return records_.capacity() * sizeof(Record) + extras_.capacity() * sizeof(Extra);
     }

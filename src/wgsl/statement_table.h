@@ -25,12 +25,6 @@ public:
         records_.reserve(statements);
         operands_.reserve(operand_words);
     }
-    // Gives back reserved room that stayed unused.
-    template <class Fit>
-    void fit(Fit&& fit_vector) {
-        fit_vector(records_);
-        fit_vector(operands_);
-    }
     std::size_t capacity_bytes() const {
         return records_.capacity() * sizeof(Record) + operands_.capacity() * sizeof(std::uint32_t);
     }

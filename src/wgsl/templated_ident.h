@@ -73,16 +73,6 @@ public:
         words_.reserve(n / 64 + 1);
         before_.reserve(n / 64 + 1);
     }
-    // Gives back reserved room that stayed unused.
-    template <class Fit>
-    void fit(Fit&& fit_vector) {
-        fit_vector(starts_);
-        fit_vector(lengths_);
-        fit_vector(long_names_);
-        fit_vector(words_);
-        fit_vector(before_);
-        fit_vector(lists_);
-    }
     std::size_t capacity_bytes() const {
         return starts_.capacity() * sizeof(std::uint32_t) + lengths_.capacity() +
                long_names_.capacity() * sizeof(LongName) + words_.capacity() * sizeof(std::uint64_t) +
