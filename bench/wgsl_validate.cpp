@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "wgsl/front_end.h"
+#include "wgsl/parser.h"
 
 namespace {
 
@@ -109,6 +110,20 @@ void BM_ParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(source.size()));
 }
 
+// Lexing and parsing alone: the syntax tree without name resolution.
+void BM_SyntaxOnly(benchmark::State& state) {
+    const std::string source = module_text(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto tree = trovik::wgsl::parse_syntax(source);
+        if (!tree) {
+            state.SkipWithError(tree.error().message.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(tree);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(source.size()));
+}
+
 // Validation alone, on a module parsed once.
 void BM_Validate(benchmark::State& state) {
     const std::string source = module_text(static_cast<int>(state.range(0)));
@@ -130,6 +145,7 @@ void BM_Validate(benchmark::State& state) {
 
 BENCHMARK(BM_ParseAndValidate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseOnly)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyntaxOnly)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Validate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -56,5 +56,26 @@ TEST(GlobalNames, NearMissesAreNotFound) {
     EXPECT_FALSE(names_in(spelled).find("color"));
 }
 
+TEST(GlobalNames, RepeatedLookupsFollowInsertions) {
+    // Lookups are remembered, found or not: a name looked up before it was
+    // inserted must be found afterwards, and names too long to remember, or
+    // sharing a remembered entry with others, must still answer correctly.
+    std::vector<std::string> spelled = {"first"};
+    for (int i = 1; i < 2000; ++i) spelled.push_back("n" + std::to_string(i));
+    spelled.push_back(std::string(40, 'q'));
+    GlobalNames names = names_in(spelled);
+    names.reserve(4);
+    names.insert("first", 0);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(names.find("first"), std::optional<std::uint32_t>(0));
+        for (std::uint32_t i = 1; i < spelled.size(); ++i) EXPECT_FALSE(names.find(spelled[i])) << spelled[i];
+    }
+    for (std::uint32_t i = 1; i < spelled.size(); ++i) names.insert(spelled[i], i);
+    for (int round = 0; round < 2; ++round)
+        for (std::uint32_t i = 1; i < spelled.size(); ++i) EXPECT_EQ(names.find(spelled[i]), std::optional<std::uint32_t>(i)) << spelled[i];
+    EXPECT_FALSE(names.find(std::string(41, 'q')));
+    EXPECT_FALSE(names.find("n20000"));
+}
+
 }  // namespace
 }  // namespace trovik::wgsl

@@ -4,13 +4,6 @@
 
 namespace trovik::wgsl {
 
-std::uint32_t GlobalNames::hash_of(std::string_view name) {
-    // FNV-1a: names are short, and the low bits pick the slot.
-    std::uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h ^ (h >> 15);
-}
-
 void GlobalNames::reserve(std::size_t count) {
     // At most half full, so probe runs stay short.
     std::size_t wanted = std::bit_ceil(count * 2 + 16);
@@ -38,12 +31,12 @@ std::optional<std::uint32_t> GlobalNames::insert(std::string_view name, std::uin
         if (matches(slots_[i], hash, name)) return slots_[i].decl;
     slots_[i] = Slot{hash, decl};
     ++count_;
+    // A name found missing before is there now.
+    cache_[cache_index(hash)].length = 0;
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> GlobalNames::find(std::string_view name) const {
-    if (slots_.empty()) return std::nullopt;
-    const std::uint32_t hash = hash_of(name);
+std::optional<std::uint32_t> GlobalNames::find_in_table(std::uint32_t hash, std::string_view name) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask; slots_[i].decl != kEmpty; i = (i + 1) & mask)
         if (matches(slots_[i], hash, name)) return slots_[i].decl;

@@ -7,7 +7,9 @@
 // source text), so the table stays small and dense and lookups in a large
 // module do not chase scattered nodes.
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -25,7 +27,23 @@ public:
     // Adds `name` for declaration `decl`; when the name is already there,
     // leaves the table as it is and returns the earlier declaration.
     std::optional<std::uint32_t> insert(std::string_view name, std::uint32_t decl);
-    std::optional<std::uint32_t> find(std::string_view name) const;
+    std::optional<std::uint32_t> find(std::string_view name) const {
+        if (slots_.empty()) return std::nullopt;
+        const std::uint32_t hash = hash_of(name);
+        if (name.empty() || name.size() > kCachedNameMax) return find_in_table(hash, name);
+        CachedLookup& cached = cache_[cache_index(hash)];
+        if (cached.hash == hash && cached.length == name.size() &&
+            std::memcmp(cached.text.data(), name.data(), name.size()) == 0) {
+            if (cached.decl == kEmpty) return std::nullopt;
+            return cached.decl;
+        }
+        const auto found = find_in_table(hash, name);
+        cached.hash = hash;
+        cached.decl = found.value_or(kEmpty);
+        cached.length = static_cast<std::uint8_t>(name.size());
+        std::memcpy(cached.text.data(), name.data(), name.size());
+        return found;
+    }
 
 private:
     static constexpr std::uint32_t kEmpty = 0xffffffffu;
@@ -36,12 +54,34 @@ private:
     bool matches(const Slot& slot, std::uint32_t hash, std::string_view name) const {
         return slot.hash == hash && name_of_(slot.decl) == name;
     }
-    static std::uint32_t hash_of(std::string_view name);
+    static std::uint32_t hash_of(std::string_view name) {
+        // FNV-1a: names are short, and the low bits pick the slot.
+        std::uint32_t h = 2166136261u;
+        for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h ^ (h >> 15);
+    }
+    std::optional<std::uint32_t> find_in_table(std::uint32_t hash, std::string_view name) const;
     void grow();
+
+    // A cached lookup: the name (1 to kCachedNameMax bytes; length 0 marks an
+    // unused entry) and the declaration found for it, kEmpty when none was.
+    static constexpr std::size_t kCachedNameMax = 22;
+    static constexpr std::size_t kCacheEntries = 256;
+    struct CachedLookup {
+        std::uint32_t hash = 0;
+        std::uint32_t decl = kEmpty;
+        std::uint8_t length = 0;
+        std::array<char, kCachedNameMax + 1> text{};
+    };
+    // The high bits pick the entry, so names that share a table slot
+    // neighbourhood do not also share an entry.
+    static std::size_t cache_index(std::uint32_t hash) { return hash >> 24; }
 
     std::function<std::string_view(std::uint32_t)> name_of_;
     std::vector<Slot> slots_;  // size is zero or a power of two
     std::size_t count_ = 0;
+    // Lookups do not change what the table answers, so a const find may fill it.
+    mutable std::array<CachedLookup, kCacheEntries> cache_{};
 };
 
 }  // namespace trovik::wgsl
