@@ -87,6 +87,12 @@ ExprId ExpressionTable::add(const ExpressionNode& node, Span span) {
 
 Expression ExpressionTable::operator[](ExprId id) const {
     const Record& r = records_[raw(id)];
+    // Passes over the tree read a function's records in tree order, which
+    // wanders back and forth over a short stretch of ids that creeps
+    // forward: too irregular for the hardware to stream, and in a large
+    // module long out of cache. Asking for the records a little further on
+    // has them arrive before they are read.
+    if (raw(id) + kReadAhead < records_.size()) __builtin_prefetch(&records_[raw(id) + kReadAhead]);
     auto w = [&](std::uint32_t k) { return operands_[r.ref + k]; };
     const bool previous = (r.c & kPreviousOperand) != 0;
     const ExprId before = expr_id(raw(id) - 1);

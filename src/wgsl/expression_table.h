@@ -40,6 +40,8 @@ private:
         std::uint32_t ref = 0;  // the one reference, or the first of its words in operands_
     };
     static_assert(sizeof(Record) == 16);
+    // How many records ahead of the one read the next ones are asked for (8 cache lines).
+    static constexpr std::uint32_t kReadAhead = 32;
 
     std::uint32_t push_operands(std::uint32_t x, std::uint32_t y) {
         const auto at = static_cast<std::uint32_t>(operands_.size());

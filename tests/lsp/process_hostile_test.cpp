@@ -158,9 +158,11 @@ TEST(ProcessHostileClient, ClosedStandardOutputEndsTheServerWithStatusOne) {
     ASSERT_TRUE(server.request(1, "initialize", {{"capabilities", json::object()}}));
     ASSERT_TRUE(server.notify("initialized", json::object()));
     // The first failed write ends the writer; the next send of the loop
-    // then fails. Requests go on until the server has ended.
+    // then fails. Requests go on until the server has ended (a loaded
+    // machine may take many rounds, so the bound is a generous time).
     std::optional<int> status;
-    for (int id = 2; id < 200 && !status; ++id) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int id = 2; !status && std::chrono::steady_clock::now() < give_up; ++id) {
         server.request(id, "textDocument/formatting",
                        {{"textDocument", {{"uri", kDocument}}}, {"options", {{"tabSize", 4}, {"insertSpaces", true}}}});
         status = server.wait_exit(std::chrono::milliseconds(50));

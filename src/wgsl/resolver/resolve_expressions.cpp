@@ -149,6 +149,7 @@ std::optional<Operand> Resolver::concretize_operand(ExprId id, const Operand& op
 
 bool Resolver::resolve_expr(ExprId id) {
     const Expression& e = tree_.expr(id);
+    tree_.prefetch_text_after(e.span);
     return std::visit(
         [&](const auto& n) -> bool {
             using T = std::decay_t<decltype(n)>;
