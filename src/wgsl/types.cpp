@@ -116,22 +116,41 @@ TypeHandle TypeArena::array(TypeHandle element, ArraySize size) {
     TypeLayout e = layout_of(types_, element);
     return intern(Type{std::nullopt, ArrayType{element, size, round_up(e.align, e.size)}});
 }
-TypeHandle TypeArena::structure(std::string name, std::span<const StructMemberInput> members) {
+namespace {
+
+// Lays out `members` (offsets, span, alignment) into a struct type;
+// `take_name` gives each member's name.
+template <class Member, class TakeName>
+Type laid_out_struct(const std::deque<Type>& types, std::string name, std::span<Member> members, TakeName take_name) {
     StructType s;
+    s.members.reserve(members.size());
     std::uint32_t offset = 0;
     std::uint32_t align = 1;
-    for (const StructMemberInput& m : members) {
-        TypeLayout l = layout_of(types_, m.type);
+    for (Member& m : members) {
+        TypeLayout l = layout_of(types, m.type);
         std::uint32_t member_align = m.align.value_or(l.align);
         std::uint32_t member_size = m.size.value_or(l.size);
         offset = round_up(member_align, offset);
-        s.members.push_back(StructMember{m.name, m.type, offset, m.span});
+        s.members.push_back(StructMember{take_name(m), m.type, offset, m.span});
         offset += member_size;
         align = std::max(align, member_align);
     }
     s.alignment = align;
     s.span = round_up(align, offset);
-    return intern(Type{std::move(name), std::move(s)});
+    return Type{std::move(name), std::move(s)};
+}
+
+}  // namespace
+
+TypeHandle TypeArena::structure(std::string name, std::span<const StructMemberInput> members) {
+    return intern(laid_out_struct(types_, std::move(name), members,
+                                  [](const StructMemberInput& m) { return m.name; }));
+}
+TypeHandle TypeArena::declared_structure(std::string name, std::span<StructMemberInput> members) {
+    auto handle = static_cast<TypeHandle>(types_.size());
+    types_.push_back(laid_out_struct(types_, std::move(name), members,
+                                     [](StructMemberInput& m) { return std::move(m.name); }));
+    return handle;
 }
 TypeHandle TypeArena::texture(TextureType texture) { return intern(Type{std::nullopt, std::move(texture)}); }
 TypeHandle TypeArena::sampler(bool comparison) { return intern(Type{std::nullopt, SamplerType{comparison}}); }

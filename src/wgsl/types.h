@@ -94,6 +94,13 @@ public:
     // Lays out the members (offsets, span, alignment) and stores the struct
     // under `name`.
     TypeHandle structure(std::string name, std::span<const StructMemberInput> members);
+    // The same for a struct declared in the module, whose name no other
+    // type has: module-scope names are unique, and those of the built-in
+    // result structures start with '__', which a declared name cannot. It
+    // is added without a lookup and kept out of the index, which only ever
+    // finds types that can be asked for more than once. The members' names
+    // are moved out of `members`.
+    TypeHandle declared_structure(std::string name, std::span<StructMemberInput> members);
     TypeHandle texture(TextureType texture);
     TypeHandle sampler(bool comparison);
     // `buffer<N>` (a constant or override size in bytes) or `buffer`.

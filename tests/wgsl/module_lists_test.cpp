@@ -186,5 +186,27 @@ TEST_F(ModuleLists, IdentifiersUsedAsTypesGiveTheirType) {
     EXPECT_EQ(seen, expected);
 }
 
+// Bindings and override ids written as const-expressions (a const, an
+// expression over one, a parenthesized hex literal) take the values they
+// evaluate to, each from its own attribute.
+TEST(ModuleListValues, BindingsAndIdsFromConstExpressions) {
+    auto parsed = parse(R"(const G = 2;
+const B = G + 1;
+@group(G) @binding(B) var<uniform> u: vec4<f32>;
+@binding((0x5)) @group(G * 2) var t: texture_2d<f32>;
+@id(B * 4) override o: f32;
+)");
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    ASSERT_EQ(parsed->global_variables.size(), 2u);
+    ASSERT_TRUE(parsed->global_variables[0].binding);
+    EXPECT_EQ(parsed->global_variables[0].binding->group, 2u);
+    EXPECT_EQ(parsed->global_variables[0].binding->binding, 3u);
+    ASSERT_TRUE(parsed->global_variables[1].binding);
+    EXPECT_EQ(parsed->global_variables[1].binding->group, 4u);
+    EXPECT_EQ(parsed->global_variables[1].binding->binding, 5u);
+    ASSERT_EQ(parsed->overrides.size(), 1u);
+    EXPECT_EQ(parsed->overrides[0].id, 12u);
+}
+
 }  // namespace
 }  // namespace trovik::wgsl

@@ -330,8 +330,9 @@ bool Resolver::resolve_global(std::uint32_t index) {
 }
 
 bool Resolver::resolve_struct(std::uint32_t index, const StructDecl& decl) {
-    std::vector<StructMemberInput> members;
     auto list = tree_.list(decl.members);
+    std::vector<StructMemberInput> members;
+    members.reserve(list.size());
     NameSet names(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const StructMemberDecl& m = list[i];
@@ -359,7 +360,7 @@ bool Resolver::resolve_struct(std::uint32_t index, const StructDecl& decl) {
         if (!check_attributes(tree_.list(m.attributes))) return false;
         members.push_back(std::move(input));
     }
-    TypeHandle t = arena_.structure(std::string(tree_.text(decl.name)), members);
+    TypeHandle t = arena_.declared_structure(std::string(tree_.text(decl.name)), members);
     global_types_[index] = t;
     detail_->declarations[index] = {ModuleListKind::Type, t};
     return true;
@@ -390,6 +391,11 @@ std::optional<std::uint32_t> Resolver::attribute_u32(const Attribute& attribute,
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(v);
+}
+
+std::uint32_t Resolver::checked_u32(const Attribute& attribute) {
+    const ExpressionInfo i = info(tree_.list(attribute.args)[0]);
+    return static_cast<std::uint32_t>(std::get<std::int64_t>(detail_->constants.find(i.constant, converted_)->scalar));
 }
 
 // Checks the attributes that name enumerants or take constant arguments
@@ -513,8 +519,8 @@ bool Resolver::resolve_global_var(std::uint32_t index, const VarDecl& decl) {
     g.type = *type;
     std::optional<std::uint32_t> group, binding;
     for (const Attribute& a : tree_.list(decl.attributes)) {
-        if (a.kind == AttributeKind::Group) group = attribute_u32(a);
-        if (a.kind == AttributeKind::Binding) binding = attribute_u32(a);
+        if (a.kind == AttributeKind::Group) group = checked_u32(a);
+        if (a.kind == AttributeKind::Binding) binding = checked_u32(a);
     }
     if (group && binding) g.binding = ResourceBinding{*group, *binding};
     ExpressionInfo use;
@@ -535,7 +541,7 @@ bool Resolver::resolve_global_value(std::uint32_t index, const ValueDecl& decl) 
     if (decl.kind == ValueKind::Override) {
         Override& o = module_.overrides[detail_->declarations[index].index];
         for (const Attribute& a : tree_.list(decl.attributes))
-            if (a.kind == AttributeKind::Id) o.id = attribute_u32(a);
+            if (a.kind == AttributeKind::Id) o.id = checked_u32(a);
         if (is_set(decl.initializer)) {
             auto init = operand(decl.initializer);
             if (!init) return false;

@@ -59,6 +59,9 @@ public:
     bool fail_cycle(std::span<const std::pair<std::uint32_t, std::size_t>> stack, std::uint32_t first);
     bool check_attributes(std::span<const Attribute> attributes);
     std::optional<std::uint32_t> attribute_u32(const Attribute& attribute, std::size_t arg = 0);
+    // The value of an attribute's first argument once check_attributes has
+    // resolved and checked it as attribute_u32 does.
+    std::uint32_t checked_u32(const Attribute& attribute);
 
     // ---- types (resolve_types.cpp)
     std::optional<TypeHandle> resolve_type(TemplatedIdentId id);
