@@ -755,12 +755,20 @@ std::expected<Module, ParseError> Resolver::run() {
         ok = resolve_global(order[i]);
         converted_.clear();
     }
+    // The module lists already say which declarations are functions, so the
+    // other declarations are not decoded again.
+    const auto is_function = [&](std::uint32_t i) {
+        const ModuleListKind list = detail_->declarations[i].list;
+        return list == ModuleListKind::Function || list == ModuleListKind::EntryPoint;
+    };
     for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i) {
+        if (!is_function(i)) continue;
         const GlobalDecl decl = tree_.decls[i];
         if (auto* f = std::get_if<FunctionDecl>(&decl.node)) ok = resolve_function_signature(i, *f);
         converted_.clear();
     }
     for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i) {
+        if (!is_function(i)) continue;
         const GlobalDecl decl = tree_.decls[i];
         if (auto* f = std::get_if<FunctionDecl>(&decl.node)) ok = resolve_function_body(i, *f);
         converted_.clear();
