@@ -83,6 +83,10 @@ TEST(ResolveNames, ErrorsPointAtTheirLine) {
         {"const A = 1;\nconst B = C;", 2},                                    // undeclared
         {"fn f() {}\nfn f() {}", 2},                                          // redeclared function
         {"const X = 1;\nvar<private> X: i32;", 2},                            // redeclared across kinds
+        // Redeclared among many declarations, the first name of each kind far behind.
+        {"struct S { a: f32 }\nconst A = 1;\nfn f() {}\nvar<private> v: S;\nconst B = A;\nconst C = B;\n"
+         "const D = C;\nconst E = D;\nconst F = E;\nconst G = F;\nfn f() {}\nconst H = G;\nconst I = H;\n"
+         "const J = I;\nconst K = J;\nconst L = K;\nconst M = L;\nconst N = M;\nconst O = N;", 11},
         {"fn f() {\n  let a = 1;\n  var a = 2;\n}", 3},                       // same scope
         {"fn f(p: i32) {\n  let p = 2;\n}", 2},                               // parameter scope
         {"fn f() -> i32 {\n  let b = a;\n  let a = 1;\n  return b;\n}", 2},   // used before declared

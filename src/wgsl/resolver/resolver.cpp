@@ -15,14 +15,15 @@
 namespace trovik::wgsl {
 namespace {
 
-using Refs = std::vector<std::pair<std::string_view, Span>>;
+// The names a declaration mentions, as written.
+using Refs = std::vector<std::string_view>;
 
 void collect_expr_refs(const SyntaxTree& tree, ExprId id, Refs& out);
 
 void collect_ident_refs(const SyntaxTree& tree, TemplatedIdentId id, Refs& out) {
     if (!is_set(id)) return;
     const TemplatedIdent& ident = tree.ident(id);
-    out.emplace_back(tree.text(ident.name), ident.name.span);
+    out.push_back(tree.text(ident.name));
     for (ExprId arg : tree.list(ident.template_args)) collect_expr_refs(tree, arg, out);
 }
 
@@ -127,7 +128,7 @@ bool contains_atomic(const TypeArena& arena, TypeHandle t) {
 Resolver::Resolver(SyntaxTree tree)
     : detail_(std::make_shared<ModuleDetail>(ModuleDetail{std::move(tree), {}, {}, {}, {}, {}, {}, {}, {}, {}})),
       tree_(detail_->tree),
-      globals_([this](std::uint32_t decl) { return tree_.text(decl_name(tree_.decls[decl])); }) {
+      globals_([this](std::uint32_t decl) { return tree_.text(decl_names_[decl]); }) {
     detail_->expressions.resize(tree_.expressions.size());
     detail_->identifiers.resize(tree_.templated_idents.size());
     detail_->declarations.resize(tree_.decls.size());
@@ -171,85 +172,112 @@ bool Resolver::check_directives() {
     return true;
 }
 
+// Enters every module-scope name in the name table and builds the module
+// lists. A first walk decodes each declaration once, keeping what the
+// lists need in small per-declaration arrays and counting each list; a
+// second walk over those arrays enters the names and fills the lists, each
+// reserved to its count, so the lists hold no spare capacity and no
+// declaration is decoded twice. In a large module the source text of the
+// names is no longer cached, so the second walk asks for the text of a name
+// some declarations ahead of the one it reads.
 bool Resolver::collect_globals() {
-    globals_.reserve(tree_.decls.size());
-    reserve_module_lists();
-    for (std::uint32_t i = 0; i < tree_.decls.size(); ++i) {
+    const auto n = static_cast<std::uint32_t>(tree_.decls.size());
+    globals_.reserve(n);
+    decl_names_.resize(n);
+    std::vector<Span> spans(n);
+    std::vector<ShaderStage> stages;  // of the entry points, in order
+    std::uint32_t counts[static_cast<std::size_t>(ModuleListKind::EntryPoint) + 1] = {};
+    std::size_t arguments = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
         const GlobalDecl decl = tree_.decls[i];
-        Ident name = decl_name(decl);
-        if (!name.empty()) {
-            global_classes_[name_class(tree_.text(name))] = true;
-            if (globals_.insert(tree_.text(name), i)) return fail(name.span, fmt::format("redeclaration of '{}'", tree_.text(name)));
-        }
-        ModuleListEntry& entry = detail_->declarations[i];
-        const std::string_view name_text = tree_.text(name);
-        const std::optional<std::string> owned_name =
-            name.empty() ? std::nullopt : std::optional<std::string>(std::string(name_text));
-        if (auto* v = std::get_if<VarDecl>(&decl.node)) {
-            entry = {ModuleListKind::GlobalVariable, static_cast<std::uint32_t>(module_.global_variables.size())};
-            GlobalVariable g;
-            g.name = owned_name;
-            g.span = decl.span;
-            (void)v;
-            module_.global_variables.push_back(std::move(g));
+        decl_names_[i] = decl_name(decl).span;
+        spans[i] = decl.span;
+        ModuleListKind list = ModuleListKind::None;
+        if (std::holds_alternative<VarDecl>(decl.node)) {
+            list = ModuleListKind::GlobalVariable;
         } else if (auto* value = std::get_if<ValueDecl>(&decl.node)) {
-            if (value->kind == ValueKind::Override) {
-                entry = {ModuleListKind::Override, static_cast<std::uint32_t>(module_.overrides.size())};
-                module_.overrides.push_back(Override{owned_name, std::nullopt, 0, decl.span});
-            } else {
-                entry = {ModuleListKind::Constant, static_cast<std::uint32_t>(module_.constants.size())};
-                module_.constants.push_back(Constant{owned_name, 0, decl.span});
-            }
+            list = value->kind == ValueKind::Override ? ModuleListKind::Override : ModuleListKind::Constant;
         } else if (auto* f = std::get_if<FunctionDecl>(&decl.node)) {
+            arguments += f->params.count;
             if (auto stage = entry_stage(tree_, f->attributes)) {
-                entry = {ModuleListKind::EntryPoint, static_cast<std::uint32_t>(module_.entry_points.size())};
-                EntryPoint ep;
-                ep.name = std::string(name_text);
-                ep.stage = *stage;
-                ep.function.name = name_text;
-                ep.function.span = decl.span;
-                module_.entry_points.push_back(std::move(ep));
+                list = ModuleListKind::EntryPoint;
+                stages.push_back(*stage);
             } else {
-                entry = {ModuleListKind::Function, static_cast<std::uint32_t>(module_.functions.size())};
-                Function fn;
-                fn.name = name_text;
-                fn.span = decl.span;
-                module_.functions.push_back(std::move(fn));
+                list = ModuleListKind::Function;
             }
         } else if (std::holds_alternative<StructDecl>(decl.node)) {
-            entry = {ModuleListKind::Type, 0};
+            detail_->declarations[i] = {ModuleListKind::Type, 0};
+            continue;
+        }
+        if (list != ModuleListKind::None)
+            detail_->declarations[i] = {list, counts[static_cast<std::size_t>(list)]++};
+    }
+    const auto count = [&](ModuleListKind list) { return counts[static_cast<std::size_t>(list)]; };
+    module_.function_arguments.reserve(arguments);
+    module_.global_variables.reserve(count(ModuleListKind::GlobalVariable));
+    module_.overrides.reserve(count(ModuleListKind::Override));
+    module_.constants.reserve(count(ModuleListKind::Constant));
+    module_.entry_points.reserve(count(ModuleListKind::EntryPoint));
+    module_.functions.reserve(count(ModuleListKind::Function));
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (i + kTextAhead < n) prefetch_text(decl_names_[i + kTextAhead]);
+        const Span name_span = decl_names_[i];
+        const std::string_view name = tree_.text(name_span);
+        if (!name.empty()) {
+            global_classes_[name_class(name)] = true;
+            if (globals_.insert(name, i)) return fail(name_span, fmt::format("redeclaration of '{}'", name));
+        }
+        const ModuleListEntry entry = detail_->declarations[i];
+        switch (entry.list) {
+            case ModuleListKind::GlobalVariable: {
+                GlobalVariable g;
+                g.name = std::string(name);
+                g.span = spans[i];
+                module_.global_variables.push_back(std::move(g));
+                break;
+            }
+            case ModuleListKind::Override:
+                module_.overrides.push_back(Override{std::string(name), std::nullopt, 0, spans[i]});
+                break;
+            case ModuleListKind::Constant:
+                module_.constants.push_back(Constant{std::string(name), 0, spans[i]});
+                break;
+            case ModuleListKind::EntryPoint: {
+                EntryPoint ep;
+                ep.name = std::string(name);
+                ep.stage = stages[entry.index];
+                ep.function.name = name;
+                ep.function.span = spans[i];
+                module_.entry_points.push_back(std::move(ep));
+                break;
+            }
+            case ModuleListKind::Function: {
+                Function fn;
+                fn.name = name;
+                fn.span = spans[i];
+                module_.functions.push_back(fn);
+                break;
+            }
+            default: break;
         }
     }
     return true;
 }
 
-// Sizes each module list to the declarations that land in it, so that the
-// lists hold no spare capacity.
-void Resolver::reserve_module_lists() {
-    std::size_t vars = 0, overrides = 0, constants = 0, entry_points = 0, functions = 0, arguments = 0;
-    for (const GlobalDecl decl : tree_.decls) {
-        if (std::holds_alternative<VarDecl>(decl.node)) {
-            ++vars;
-        } else if (auto* value = std::get_if<ValueDecl>(&decl.node)) {
-            ++(value->kind == ValueKind::Override ? overrides : constants);
-        } else if (auto* f = std::get_if<FunctionDecl>(&decl.node)) {
-            ++(entry_stage(tree_, f->attributes) ? entry_points : functions);
-            arguments += tree_.list(f->params).size();
-        }
-    }
-    module_.function_arguments.reserve(arguments);
-    module_.global_variables.reserve(vars);
-    module_.overrides.reserve(overrides);
-    module_.constants.reserve(constants);
-    module_.entry_points.reserve(entry_points);
-    module_.functions.reserve(functions);
-}
-
 // Orders the declarations other than functions so that each comes after
 // the declarations it refers to; a cycle is an error. Iterative, so a long
-// chain of declarations cannot exhaust the stack.
+// chain of declarations cannot exhaust the stack. Whether a declaration is
+// a function is read from its module-list entry, so the walk decodes only
+// the declarations it collects references from.
 bool Resolver::order_globals(std::vector<std::uint32_t>& order) {
     const std::size_t n = tree_.decls.size();
+    const auto is_function = [&](std::uint32_t decl) {
+        const ModuleListKind list = detail_->declarations[decl].list;
+        return list == ModuleListKind::Function || list == ModuleListKind::EntryPoint;
+    };
+    enum : std::uint8_t { kNew, kOnStack, kDone };
+    // Functions are no part of the order: they start out done.
+    std::vector<std::uint8_t> state(n, kNew);
     // The declarations that declaration i refers to are deps[first[i]] up
     // to deps[first[i + 1]].
     std::vector<std::uint32_t> deps;
@@ -257,21 +285,24 @@ bool Resolver::order_globals(std::vector<std::uint32_t>& order) {
     Refs refs;
     for (std::uint32_t i = 0; i < n; ++i) {
         first[i] = static_cast<std::uint32_t>(deps.size());
-        if (std::holds_alternative<FunctionDecl>(tree_.decls[i].node)) continue;
+        if (i + kTextAhead < n) prefetch_text(decl_names_[i + kTextAhead]);
+        if (is_function(i)) {
+            state[i] = kDone;
+            continue;
+        }
         refs.clear();
         collect_global_refs(tree_, tree_.decls[i], refs);
-        for (const auto& ref : refs) {
-            auto global = find_global(ref.first);
-            if (!global || std::holds_alternative<FunctionDecl>(tree_.decls[*global].node)) continue;
+        for (const std::string_view ref : refs) {
+            auto global = find_global(ref);
+            if (!global || is_function(*global)) continue;
             deps.push_back(*global);
         }
     }
     first[n] = static_cast<std::uint32_t>(deps.size());
-    enum : std::uint8_t { kNew, kOnStack, kDone };
-    std::vector<std::uint8_t> state(n, kNew);
+    order.reserve(n);
     std::vector<std::pair<std::uint32_t, std::size_t>> stack;
     for (std::uint32_t root = 0; root < n; ++root) {
-        if (state[root] != kNew || std::holds_alternative<FunctionDecl>(tree_.decls[root].node)) continue;
+        if (state[root] != kNew) continue;
         stack.emplace_back(root, first[root]);
         state[root] = kOnStack;
         while (!stack.empty()) {

@@ -47,7 +47,6 @@ public:
     // ---- module scope (resolver.cpp)
     bool check_directives();
     bool collect_globals();
-    void reserve_module_lists();
     bool order_globals(std::vector<std::uint32_t>& order);
     bool resolve_global(std::uint32_t index);
     bool resolve_struct(std::uint32_t index, const StructDecl& decl);
@@ -160,6 +159,16 @@ public:
     bool subgroups_enabled_ = false;
 
     GlobalNames globals_;
+    // Per module-scope declaration: the span of its name (empty for a
+    // const_assert). The name table compares a lookup against it: 8 bytes
+    // per declaration, where decoding the declaration reads its whole record.
+    std::vector<Span> decl_names_;
+    // The walks over the module-scope declarations ask for the source text at
+    // a declaration's name this many declarations ahead: in a large module
+    // the text is no longer cached, and waiting for each name in turn would
+    // cost a memory round trip per declaration.
+    static constexpr std::uint32_t kTextAhead = 8;
+    void prefetch_text(Span span) const { __builtin_prefetch(tree_.source_text().data() + span.start); }
     // One bit per (length, first byte) class of the global names: most
     // lookups (built-in functions, predeclared types) skip the hash table.
     static std::size_t name_class(std::string_view name) {
