@@ -42,11 +42,11 @@ bool writable(std::string_view name) {
     });
 }
 
-bool offered(const std::optional<std::string>& name, std::string_view prefix) {
+bool offered(const std::optional<std::string_view>& name, std::string_view prefix) {
     return name && name->starts_with(prefix) && writable(*name);
 }
 
-void append_if_named(std::vector<CompletionItem>& items, const std::optional<std::string>& name,
+void append_if_named(std::vector<CompletionItem>& items, const std::optional<std::string_view>& name,
                      std::string_view prefix, CompletionItemKind kind, std::optional<std::string> detail = {}) {
     if (offered(name, prefix)) items.push_back(make_item(*name, kind, std::move(detail)));
 }

@@ -18,7 +18,8 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-bool named(const std::optional<std::string>& name, std::string_view word) { return name && *name == word; }
+// Type, member, global variable and constant names: none is unnamed.
+bool named(const std::optional<std::string_view>& name, std::string_view word) { return name && *name == word; }
 // Function, argument and local variable names: an empty one is unnamed.
 bool named(std::string_view name, std::string_view word) { return !name.empty() && name == word; }
 std::string_view name_or(std::string_view name, std::string_view unnamed) { return name.empty() ? unnamed : name; }

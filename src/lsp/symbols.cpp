@@ -232,7 +232,7 @@ std::vector<DocumentSymbol> module_symbols(const DocumentAnalysis& analysis, std
         const auto& entry = module.entry_points[index];
         const auto stage = static_cast<std::size_t>(entry.stage);
         const std::string_view attribute = stage < SYMBOL_STAGE_ATTRIBUTES.size() ? SYMBOL_STAGE_ATTRIBUTES[stage] : "";
-        add(entry.name, names.entry_points[index], std::string(attribute) + " fn", SymbolKind::function);
+        add(std::string(entry.name), names.entry_points[index], std::string(attribute) + " fn", SymbolKind::function);
     }
     for (std::size_t index = 0; index < module.functions.size(); ++index) {
         const auto& function = module.functions[index];
@@ -256,13 +256,13 @@ std::vector<DocumentSymbol> module_symbols(const DocumentAnalysis& analysis, std
         const auto& global = module.global_variables[index];
         if (!global.name) continue;
         const auto space = static_cast<std::size_t>(global.space);
-        add(*global.name, names.globals[index],
+        add(std::string(*global.name), names.globals[index],
             std::string(space < GLOBAL_SYMBOL_DETAILS.size() ? GLOBAL_SYMBOL_DETAILS[space] : "var"),
             SymbolKind::variable);
     }
     for (std::size_t index = 0; index < module.constants.size(); ++index) {
         const auto& constant = module.constants[index];
-        if (constant.name) add(*constant.name, names.constants[index], "const", SymbolKind::constant);
+        if (constant.name) add(std::string(*constant.name), names.constants[index], "const", SymbolKind::constant);
     }
     return symbols;
 }

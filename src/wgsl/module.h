@@ -93,9 +93,10 @@ struct Type {
 
 struct ResourceBinding { std::uint32_t group = 0; std::uint32_t binding = 0; };
 
-// Function names are views of the source text: the module keeps the syntax
-// tree whose shared, immutable source they point into, so they stay valid
-// however the module is moved or copied. An argument or a local variable is
+// Function, entry point, global variable, constant and override names are
+// views of the source text: the module keeps the syntax tree whose shared,
+// immutable source they point into, so they stay valid however the module
+// is moved or copied. An argument or a local variable is
 // known by its name: the span of its spelling in that text (Module::source),
 // which also places the declaration; read the spelling with
 // Module::name_of. An empty name is an unnamed item.
@@ -127,13 +128,13 @@ struct Function {
 };
 
 struct EntryPoint {
-    std::string name;
+    std::string_view name;
     ShaderStage stage = ShaderStage::Vertex;
     Function function;
 };
 
 struct GlobalVariable {
-    std::optional<std::string> name;
+    std::optional<std::string_view> name;
     AddressSpace space = AddressSpace::Private;
     AccessMode access = AccessMode::ReadWrite;
     std::optional<ResourceBinding> binding;
@@ -142,13 +143,13 @@ struct GlobalVariable {
 };
 
 struct Constant {  // a module-scope `const`
-    std::optional<std::string> name;
+    std::optional<std::string_view> name;
     TypeHandle type = 0;
     Span span;
 };
 
 struct Override {  // a module-scope `override`
-    std::optional<std::string> name;
+    std::optional<std::string_view> name;
     std::optional<std::uint32_t> id;
     TypeHandle type = 0;
     Span span;

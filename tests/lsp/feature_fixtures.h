@@ -86,7 +86,7 @@ public:
                                   std::optional<wgsl::TypeHandle> result = std::nullopt,
                                   std::vector<std::pair<std::string, wgsl::TypeHandle>> locals = {}) {
         wgsl::EntryPoint e;
-        e.name = name;
+        e.name = kept(name);
         e.stage = stage;
         e.function = make_function(std::move(name), std::move(arguments), result, std::move(locals));
         module_.entry_points.push_back(std::move(e));
@@ -95,7 +95,7 @@ public:
     wgsl::GlobalVariable& global(std::optional<std::string> name, wgsl::AddressSpace space, wgsl::TypeHandle handle,
                                  std::optional<wgsl::ResourceBinding> binding = std::nullopt) {
         wgsl::GlobalVariable g;
-        g.name = std::move(name);
+        if (name) g.name = kept(std::move(*name));
         g.space = space;
         g.type = handle;
         g.binding = binding;
@@ -103,11 +103,14 @@ public:
         return module_.global_variables.back();
     }
     void constant(std::optional<std::string> name, wgsl::TypeHandle handle) {
-        module_.constants.push_back(wgsl::Constant{std::move(name), handle, {}});
+        wgsl::Constant c;
+        if (name) c.name = kept(std::move(*name));
+        c.type = handle;
+        module_.constants.push_back(c);
     }
     void override_constant(std::string name, wgsl::TypeHandle handle) {
         wgsl::Override o;
-        o.name = std::move(name);
+        o.name = kept(std::move(name));
         o.type = handle;
         module_.overrides.push_back(std::move(o));
     }
@@ -116,8 +119,9 @@ public:
     wgsl::Module take() { return std::move(module_); }
 
 private:
-    // Function, argument and local names are views: the text they view is
-    // kept for the whole test run, so a built module can outlive its builder.
+    // Function, entry point, global, constant and override names are views:
+    // the text they view is kept for the whole test run, so a built module
+    // can outlive its builder.
     static std::string_view kept(std::string name) {
         static std::deque<std::string> names;
         return names.emplace_back(std::move(name));

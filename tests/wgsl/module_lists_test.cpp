@@ -151,9 +151,10 @@ TEST_F(ModuleLists, TypesAreStoredOnceAndOnlyStructsAreNamed) {
     EXPECT_EQ(structs, 1u);
 }
 
-// Function, argument and local names view the source text that the module
-// keeps, so a copy's names stay readable after the original is gone.
-TEST_F(ModuleLists, FunctionNamesStayValidInACopyOfTheModule) {
+// Function, entry point, global, constant, override, argument and local
+// names view the source text that the module keeps, so a copy's names stay
+// readable after the original is gone.
+TEST_F(ModuleLists, NamesStayValidInACopyOfTheModule) {
     const Module copy = module;
     module = Module{};
     ASSERT_EQ(copy.functions.size(), 1u);
@@ -164,6 +165,11 @@ TEST_F(ModuleLists, FunctionNamesStayValidInACopyOfTheModule) {
     EXPECT_EQ(copy.name_of(copy.local_variables_of(copy.functions[0])[1]), "inner");
     EXPECT_EQ(copy.entry_points[1].function.name, "cs");
     EXPECT_EQ(copy.name_of(copy.arguments_of(copy.entry_points[1].function)[0]), "id");
+    EXPECT_EQ(copy.entry_points[0].name, "fs");
+    ASSERT_EQ(copy.global_variables.size(), 6u);
+    EXPECT_EQ(copy.global_variables[5].name, "tile");
+    EXPECT_EQ(copy.constants[1].name, "HALF");
+    EXPECT_EQ(copy.overrides[1].name, "gain");
 }
 
 // The type that an identifier written as a type names: a predeclared type,

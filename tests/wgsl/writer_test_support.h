@@ -27,6 +27,9 @@ inline std::string format_source(std::string_view source) {
 }
 
 inline std::string optional_name(const std::optional<std::string>& name) { return name ? *name : "<none>"; }
+inline std::string optional_name(const std::optional<std::string_view>& name) {
+    return name ? std::string(*name) : "<none>";
+}
 inline std::string optional_name(std::string_view name) { return name.empty() ? "<none>" : std::string(name); }
 
 // Every list of the module, with names, types (with struct layouts) and

@@ -231,24 +231,24 @@ bool Resolver::collect_globals() {
         switch (entry.list) {
             case ModuleListKind::GlobalVariable: {
                 GlobalVariable g;
-                g.name = std::string(name);
+                g.name = name;
                 g.span = spans[i];
-                module_.global_variables.push_back(std::move(g));
+                module_.global_variables.push_back(g);
                 break;
             }
             case ModuleListKind::Override:
-                module_.overrides.push_back(Override{std::string(name), std::nullopt, 0, spans[i]});
+                module_.overrides.push_back(Override{name, std::nullopt, 0, spans[i]});
                 break;
             case ModuleListKind::Constant:
-                module_.constants.push_back(Constant{std::string(name), 0, spans[i]});
+                module_.constants.push_back(Constant{name, 0, spans[i]});
                 break;
             case ModuleListKind::EntryPoint: {
                 EntryPoint ep;
-                ep.name = std::string(name);
+                ep.name = name;
                 ep.stage = stages[entry.index];
                 ep.function.name = name;
                 ep.function.span = spans[i];
-                module_.entry_points.push_back(std::move(ep));
+                module_.entry_points.push_back(ep);
                 break;
             }
             case ModuleListKind::Function: {
