@@ -271,10 +271,6 @@ bool Resolver::collect_globals() {
 // the declarations it collects references from.
 bool Resolver::order_globals(std::vector<std::uint32_t>& order) {
     const std::size_t n = tree_.decls.size();
-    const auto is_function = [&](std::uint32_t decl) {
-        const ModuleListKind list = detail_->declarations[decl].list;
-        return list == ModuleListKind::Function || list == ModuleListKind::EntryPoint;
-    };
     enum : std::uint8_t { kNew, kOnStack, kDone };
     // Functions are no part of the order: they start out done.
     std::vector<std::uint8_t> state(n, kNew);
@@ -788,10 +784,6 @@ std::expected<Module, ParseError> Resolver::run() {
     }
     // The module lists already say which declarations are functions, so the
     // other declarations are not decoded again.
-    const auto is_function = [&](std::uint32_t i) {
-        const ModuleListKind list = detail_->declarations[i].list;
-        return list == ModuleListKind::Function || list == ModuleListKind::EntryPoint;
-    };
     for (std::uint32_t i = 0; ok && i < tree_.decls.size(); ++i) {
         if (!is_function(i)) continue;
         const GlobalDecl decl = tree_.decls[i];

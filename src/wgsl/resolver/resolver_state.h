@@ -142,6 +142,12 @@ public:
     }
     std::string text(Span span) const { return std::string(tree_.text(span)); }
     std::string type_name(TypeHandle t) const { return type_text(arena_.types(), t); }
+    // Whether the declaration at `decl` is a function, read from its
+    // module-list entry rather than by decoding the declaration.
+    bool is_function(std::uint32_t decl) const {
+        const ModuleListKind list = detail_->declarations[decl].list;
+        return list == ModuleListKind::Function || list == ModuleListKind::EntryPoint;
+    }
     // The module-list record of the function declared at `decl`.
     const Function& function_of(std::uint32_t decl) const {
         const ModuleListEntry entry = detail_->declarations[decl];
