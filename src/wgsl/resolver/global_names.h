@@ -6,6 +6,12 @@
 // declaration's name is asked of the owner (the resolver reads it from the
 // source text), so the table stays small and dense and lookups in a large
 // module do not chase scattered nodes.
+//
+// In front of the table sits a small direct-mapped cache of recent lookups,
+// found or not, with the name spelled out in the entry. Uses of module-scope
+// names cluster (a function reads the same few globals again and again), and
+// once a module is large the table and the spellings in the source no longer
+// sit in the processor's cache: a hit answers from the one entry.
 
 #include <array>
 #include <cstdint>
