@@ -89,14 +89,16 @@ struct SyntaxTree {
         return std::string_view(*source).substr(span.start, span.end - span.start);
     }
     std::string_view text(Ident ident) const { return text(ident.span); }
-    // Asks for the text a little past `span` to be brought into the
-    // processor's cache. Resolving reads names and literals as it walks the
-    // tree, too sparsely for the hardware to stream the text, which in a
-    // large module the parser read long before.
-    void prefetch_text_after(Span span) const {
-        const std::size_t ahead = std::size_t{span.end} + 384;
-        if (source && ahead < source->size()) __builtin_prefetch(source->data() + ahead);
+    // Asks for the text at `offset` to be brought into the processor's
+    // cache. Resolving reads names and literals as it walks the tree, too
+    // sparsely for the hardware to stream the text, which in a large module
+    // the parser read long before.
+    void prefetch_text(std::size_t offset) const {
+        if (source && offset < source->size()) __builtin_prefetch(source->data() + offset);
     }
+    // The same for the text a little past `span`, where a walk in tree order
+    // reads next.
+    void prefetch_text_after(Span span) const { prefetch_text(std::size_t{span.end} + 384); }
     // The control of a `@diagnostic(...)` attribute.
     const DiagnosticControl& diagnostic(const Attribute& attribute) const {
         return diagnostic_controls[attribute.diagnostic];

@@ -220,7 +220,7 @@ bool Resolver::collect_globals() {
     module_.entry_points.reserve(count(ModuleListKind::EntryPoint));
     module_.functions.reserve(count(ModuleListKind::Function));
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (i + kTextAhead < n) prefetch_text(decl_names_[i + kTextAhead]);
+        if (i + kTextAhead < n) tree_.prefetch_text(decl_names_[i + kTextAhead].start);
         const Span name_span = decl_names_[i];
         const std::string_view name = tree_.text(name_span);
         if (!name.empty()) {
@@ -281,7 +281,7 @@ bool Resolver::order_globals(std::vector<std::uint32_t>& order) {
     Refs refs;
     for (std::uint32_t i = 0; i < n; ++i) {
         first[i] = static_cast<std::uint32_t>(deps.size());
-        if (i + kTextAhead < n) prefetch_text(decl_names_[i + kTextAhead]);
+        if (i + kTextAhead < n) tree_.prefetch_text(decl_names_[i + kTextAhead].start);
         if (is_function(i)) {
             state[i] = kDone;
             continue;

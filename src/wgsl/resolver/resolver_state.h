@@ -174,7 +174,6 @@ public:
     // the text is no longer cached, and waiting for each name in turn would
     // cost a memory round trip per declaration.
     static constexpr std::uint32_t kTextAhead = 8;
-    void prefetch_text(Span span) const { __builtin_prefetch(tree_.source_text().data() + span.start); }
     // One bit per (length, first byte) class of the global names: most
     // lookups (built-in functions, predeclared types) skip the hash table.
     static std::size_t name_class(std::string_view name) {
