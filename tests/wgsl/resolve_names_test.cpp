@@ -119,6 +119,42 @@ TEST(ResolveNames, ErrorsPointAtTheirLine) {
     }
 }
 
+// Declarations are resolved in one walk in source order, a declaration
+// used before it appears being resolved at its first use. What that use
+// sees must be what it would see with every module-scope declaration
+// resolved first: no locals and no enclosing function in a declaration
+// resolved from inside a body, and the error reported first is the first
+// of the module-scope declarations, then of the signatures, then of the
+// bodies, in that order.
+TEST(ResolveNames, DeclarationsUsedBeforeTheyAppearResolveAsInTheirOwnPlace) {
+    // The local `a` (an f32) is in scope where G is first used; G's own `a`
+    // is the module-scope i32. b and c are resolved inside f's call of b.
+    const char* valid =
+        "fn f() -> f32 {\n  let a = 5.0;\n  return b(c(a)) + f32(G);\n}\n"
+        "fn b(x: S) -> f32 { return x.v; }\nfn c(x: f32) -> S { return S(x); }\n"
+        "struct S { v: f32 }\nconst G: i32 = a;\nconst a = 1;";
+    std::string message;
+    EXPECT_EQ(error_line(valid, &message), std::nullopt) << message;
+
+    struct Case {
+        const char* source;
+        std::uint32_t line;
+    } cases[] = {
+        // A module-scope error beats an earlier body's error.
+        {"fn f() {\n  let x: i32 = 1.5;\n}\nconst C: u32 = -1;", 4},
+        // A signature error beats an earlier body's error.
+        {"fn f() {\n  let x: i32 = 1.5;\n}\nfn g(p: Undeclared) {}", 4},
+        // The first signature error in the source, though a call meets a later one first.
+        {"fn f() {\n  h();\n  let x: i32 = 1.5;\n}\nfn g(p: Undeclared) {}\nfn h(q: Missing) {}", 5},
+        // C's initializer is a module-scope expression, though a body uses C first.
+        {"fn g() -> i32 {\n  return C;\n}\nconst C = f();\nfn f() -> i32 { return 1; }", 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(error_line(c.source, &message), c.line) << c.source << "\n" << message;
+    }
+    EXPECT_EQ(message, "function 'f' cannot be called in a module-scope expression");
+}
+
 // A cycle of declarations or calls is reported at the name of its first
 // declaration in the source, whichever declaration the search started from
 // and wherever the cycle closes, with the whole cycle in the message.

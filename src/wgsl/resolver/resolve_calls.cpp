@@ -82,6 +82,7 @@ bool Resolver::resolve_user_call(ExprId id, const CallExpr& e, std::uint32_t dec
         return fail(span, fmt::format("function '{}' cannot be called in a module-scope expression", name));
     if (detail_->declarations[decl].list == ModuleListKind::EntryPoint)
         return fail(callee.name.span, fmt::format("entry point '{}' cannot be called", name));
+    if (!ensure_signature(decl)) return false;
     const Function& fn = function_of(decl);
     std::span<const FunctionArgument> params = module_.arguments_of(fn);
     auto args = tree_.list(e.args);

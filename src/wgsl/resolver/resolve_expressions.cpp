@@ -208,6 +208,7 @@ bool Resolver::resolve_ident_expr(ExprId id, const IdentExpr& e) {
         if (std::holds_alternative<StructDecl>(decl.node) || std::holds_alternative<AliasDecl>(decl.node))
             return fail(ident.name.span, fmt::format("type '{}' cannot be used as a value", name));
         if (ident.has_template_list()) return fail(ident.span(), fmt::format("'{}' takes no template arguments", name));
+        if (!ensure_global(*global)) return false;
         const ExpressionInfo use = detail_->global_use(*global);
         if (use.type.type == kNoType)
             return fail(ident.name.span, fmt::format("'{}' is used before it is declared", name));

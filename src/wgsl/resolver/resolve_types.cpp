@@ -105,6 +105,7 @@ std::optional<TypeHandle> Resolver::resolve_type(TemplatedIdentId id) {
             fail(ident.span(), fmt::format("'{}' takes no template arguments", name));
             return std::nullopt;
         }
+        if (!ensure_global(*global)) return std::nullopt;
         TypeHandle t = global_types_[*global];
         if (t == kNoType) {
             fail(ident.name.span, fmt::format("'{}' is used before its type is known", name));

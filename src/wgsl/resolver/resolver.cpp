@@ -142,6 +142,7 @@ Resolver::Resolver(SyntaxTree tree)
 
 bool Resolver::fail(Span span, std::string message) {
     if (!error_) {
+        error_outside_globals_ = on_demand_ && !in_global_;
         Label label{span, message};
         error_ = ParseError{std::move(message), {std::move(label)}, {}};
     }
@@ -775,11 +776,60 @@ void Resolver::set_resolution(TemplatedIdentId id, Resolution r) {
     detail_->identifiers[static_cast<std::uint32_t>(id)] = CompactResolution(r, detail_->resolution_overflow);
 }
 
-std::expected<Module, ParseError> Resolver::run() {
-    std::vector<std::uint32_t> order;
-    bool ok = check_directives() && collect_globals() && order_globals(order);
-    for (std::size_t i = 0; ok && i < order.size(); ++i) {
-        ok = resolve_global(order[i]);
+Resolver::ModuleScope::ModuleScope(Resolver& r)
+    : r_(r),
+      locals_(std::move(r.locals_)),
+      scope_starts_(std::move(r.scope_starts_)),
+      innermost_local_(std::move(r.innermost_local_)),
+      locals_indexed_(r.locals_indexed_),
+      current_decl_(r.current_decl_),
+      current_function_(r.current_function_),
+      current_result_(r.current_result_) {
+    r.locals_.clear();
+    r.scope_starts_.clear();
+    r.innermost_local_.clear();
+    r.locals_indexed_ = false;
+    r.current_function_ = nullptr;
+    r.current_result_.reset();
+}
+
+Resolver::ModuleScope::~ModuleScope() {
+    r_.locals_ = std::move(locals_);
+    r_.scope_starts_ = std::move(scope_starts_);
+    r_.innermost_local_ = std::move(innermost_local_);
+    r_.locals_indexed_ = locals_indexed_;
+    r_.current_decl_ = current_decl_;
+    r_.current_function_ = current_function_;
+    r_.current_result_ = current_result_;
+}
+
+bool Resolver::ensure_global(std::uint32_t decl) {
+    // Inside a declaration of order_, exactly the ones before it are
+    // resolved, as in the phase order; a use of a later one is an error there.
+    if (!on_demand_ || in_global_) return true;
+    const std::uint32_t position = order_position_[decl];
+    if (position < globals_started_) return true;
+    ModuleScope scope(*this);
+    in_global_ = true;
+    bool ok = true;
+    while (ok && globals_started_ <= position) ok = resolve_global(order_[globals_started_++]);
+    in_global_ = false;
+    return ok;
+}
+
+bool Resolver::ensure_signature(std::uint32_t decl) {
+    if (!on_demand_ || signature_started_[decl]) return true;
+    signature_started_[decl] = true;
+    ModuleScope scope(*this);
+    const GlobalDecl d = tree_.decls[decl];
+    const auto* f = std::get_if<FunctionDecl>(&d.node);
+    return !f || resolve_function_signature(decl, *f);
+}
+
+bool Resolver::resolve_by_phase() {
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < order_.size(); ++i) {
+        ok = resolve_global(order_[i]);
         converted_.clear();
     }
     // The module lists already say which declarations are functions, so the
@@ -796,6 +846,34 @@ std::expected<Module, ParseError> Resolver::run() {
         if (auto* f = std::get_if<FunctionDecl>(&decl.node)) ok = resolve_function_body(i, *f);
         converted_.clear();
     }
+    return ok;
+}
+
+bool Resolver::resolve_in_source_order() {
+    const auto n = static_cast<std::uint32_t>(tree_.decls.size());
+    order_position_.assign(n, 0);
+    for (std::uint32_t i = 0; i < order_.size(); ++i) order_position_[order_[i]] = i;
+    signature_started_.assign(n, false);
+    on_demand_ = true;
+    bool ok = true;
+    for (std::uint32_t i = 0; ok && i < n; ++i) {
+        if (!is_function(i)) {
+            ok = ensure_global(i);
+        } else {
+            const GlobalDecl decl = tree_.decls[i];
+            if (auto* f = std::get_if<FunctionDecl>(&decl.node)) {
+                ok = ensure_signature(i) && resolve_function_body(i, *f);
+            }
+        }
+        converted_.clear();
+    }
+    on_demand_ = false;
+    return ok;
+}
+
+std::expected<Module, ParseError> Resolver::run(Order order) {
+    bool ok = check_directives() && collect_globals() && order_globals(order_);
+    if (ok) ok = order == Order::SourceOrder ? resolve_in_source_order() : resolve_by_phase();
     if (ok) ok = check_recursion();
     if (ok) {
         std::sort(detail_->alias_types.begin(), detail_->alias_types.end());
@@ -814,7 +892,12 @@ std::expected<Module, ParseError> Resolver::run() {
 
 std::expected<Module, ParseError> resolve(SyntaxTree tree) {
     Resolver resolver(std::move(tree));
-    return resolver.run();
+    auto module = resolver.run(Resolver::Order::SourceOrder);
+    if (module || !resolver.error_needs_phase_order()) return module;
+    // An error in a signature or a body may have been met before an error
+    // that the phase order meets first: the phase order decides.
+    Resolver again(resolver.take_tree());
+    return again.run(Resolver::Order::ByPhase);
 }
 
 }  // namespace trovik::wgsl

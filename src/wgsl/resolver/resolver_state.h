@@ -36,8 +36,27 @@ struct Operand {
 
 class Resolver {
 public:
+    // The order in which run() resolves the declarations.
+    enum class Order {
+        // Every module-scope declaration other than a function (dependencies
+        // first), then every function signature, then every function body.
+        // The first error in this order is the one reported.
+        ByPhase,
+        // One walk in source order: each declaration is resolved where it
+        // appears, and a use of a declaration that is not resolved yet
+        // resolves it (with its dependencies) on the spot. In a large module
+        // each part of the tree is then still in the processor's cache when
+        // its uses are resolved, where the phase order walks the whole tree
+        // three times. A valid module comes out the same either way.
+        SourceOrder,
+    };
     explicit Resolver(SyntaxTree tree);
-    std::expected<Module, ParseError> run();
+    std::expected<Module, ParseError> run(Order order = Order::ByPhase);
+    // After run(Order::SourceOrder) failed: whether the error might not be
+    // the first in phase order (it arose in a function signature or body).
+    bool error_needs_phase_order() const { return error_outside_globals_; }
+    // The tree back, once run() has failed.
+    SyntaxTree take_tree() { return std::move(detail_->tree); }
 
     // ---- errors
     // Records the first error; always returns false so callers can
@@ -55,6 +74,14 @@ public:
     bool resolve_function_signature(std::uint32_t index, const FunctionDecl& decl);
     bool resolve_function_body(std::uint32_t index, const FunctionDecl& decl);
     bool check_recursion();
+    bool resolve_by_phase();
+    bool resolve_in_source_order();
+    // In the source-order walk, resolve the module-scope declaration at
+    // `decl` (with whatever comes before it in the dependency order) or the
+    // signature of the function at `decl` before a use reads it. No-ops in
+    // the phase order, where everything used is resolved before.
+    bool ensure_global(std::uint32_t decl);
+    bool ensure_signature(std::uint32_t decl);
     bool fail_cycle(std::span<const std::pair<std::uint32_t, std::size_t>> stack, std::uint32_t first);
     bool check_attributes(std::span<const Attribute> attributes);
     std::optional<std::uint32_t> attribute_u32(const Attribute& attribute, std::size_t arg = 0);
@@ -212,6 +239,36 @@ public:
     std::uint32_t current_decl_ = 0;
     Function* current_function_ = nullptr;
     std::optional<TypeHandle> current_result_;
+
+    // ---- resolution order
+    std::vector<std::uint32_t> order_;           // declarations other than functions, dependencies first
+    std::vector<std::uint32_t> order_position_;  // per declaration: its position in order_
+    std::size_t globals_started_ = 0;            // order_[0, globals_started_) are resolved or under way
+    std::vector<bool> signature_started_;        // per declaration
+    bool on_demand_ = false;                     // uses resolve what they read (the source-order walk)
+    bool in_global_ = false;                     // resolving a declaration of order_
+    bool error_outside_globals_ = false;
+
+    // Sets the state of the function body being resolved aside while a
+    // module-scope declaration or another function's signature is resolved
+    // in the middle of it: those see no locals and no enclosing function.
+    class ModuleScope {
+    public:
+        explicit ModuleScope(Resolver& r);
+        ~ModuleScope();
+        ModuleScope(const ModuleScope&) = delete;
+        ModuleScope& operator=(const ModuleScope&) = delete;
+
+    private:
+        Resolver& r_;
+        std::vector<LocalName> locals_;
+        std::vector<std::size_t> scope_starts_;
+        std::unordered_map<std::string_view, std::uint32_t> innermost_local_;
+        bool locals_indexed_ = false;
+        std::uint32_t current_decl_ = 0;
+        Function* current_function_ = nullptr;
+        std::optional<TypeHandle> current_result_;
+    };
 };
 
 }  // namespace trovik::wgsl
