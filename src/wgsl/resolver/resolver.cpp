@@ -142,7 +142,7 @@ Resolver::Resolver(SyntaxTree tree)
 
 bool Resolver::fail(Span span, std::string message) {
     if (!error_) {
-        error_outside_globals_ = on_demand_ && !in_global_;
+        error_in_walk_ = on_demand_;
         Label label{span, message};
         error_ = ParseError{std::move(message), {std::move(label)}, {}};
     }
@@ -266,57 +266,62 @@ bool Resolver::collect_globals() {
 }
 
 // Orders the declarations other than functions so that each comes after
-// the declarations it refers to; a cycle is an error. Iterative, so a long
-// chain of declarations cannot exhaust the stack. Whether a declaration is
-// a function is read from its module-list entry, so the walk decodes only
-// the declarations it collects references from.
+// the declarations it refers to; a cycle is an error. Whether a declaration
+// is a function is read from its module-list entry, so the walk decodes
+// only the declarations it collects references from.
 bool Resolver::order_globals(std::vector<std::uint32_t>& order) {
-    const std::size_t n = tree_.decls.size();
-    enum : std::uint8_t { kNew, kOnStack, kDone };
-    // Functions are no part of the order: they start out done.
-    std::vector<std::uint8_t> state(n, kNew);
-    // The declarations that declaration i refers to are deps[first[i]] up
-    // to deps[first[i + 1]].
-    std::vector<std::uint32_t> deps;
-    std::vector<std::uint32_t> first(n + 1, 0);
-    Refs refs;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        first[i] = static_cast<std::uint32_t>(deps.size());
-        if (i + kTextAhead < n) tree_.prefetch_text(decl_names_[i + kTextAhead].start);
-        if (is_function(i)) {
-            state[i] = kDone;
+    const auto n = static_cast<std::uint32_t>(tree_.decls.size());
+    progress_.assign(n, Progress::NotReached);
+    order.reserve(n);
+    for (std::uint32_t root = 0; root < n; ++root) {
+        if (root + kTextAhead < n) tree_.prefetch_text(decl_names_[root + kTextAhead].start);
+        if (is_function(root) || progress_[root] != Progress::NotReached) continue;
+        if (!visit_dependencies(root, [&](std::uint32_t decl) {
+                order.push_back(decl);
+                return true;
+            }))
+            return false;
+    }
+    return true;
+}
+
+// Depth first and iterative, so that a long chain of declarations cannot
+// exhaust the stack. The declarations that one refers to are collected when
+// the walk enters it.
+template <class Done>
+bool Resolver::visit_dependencies(std::uint32_t root, Done done) {
+    const auto enter = [&](std::uint32_t decl) {
+        progress_[decl] = Progress::UnderWay;
+        DependencyFrame frame;
+        frame.decl = decl;
+        frame.first = frame.next = static_cast<std::uint32_t>(dependencies_.size());
+        references_.clear();
+        collect_global_refs(tree_, tree_.decls[decl], references_);
+        for (const std::string_view ref : references_) {
+            auto global = find_global(ref);
+            if (global && !is_function(*global)) dependencies_.push_back(*global);
+        }
+        frame.end = static_cast<std::uint32_t>(dependencies_.size());
+        dependency_stack_.push_back(frame);
+    };
+    enter(root);
+    while (!dependency_stack_.empty()) {
+        DependencyFrame& frame = dependency_stack_.back();
+        if (frame.next < frame.end) {
+            const std::uint32_t dep = dependencies_[frame.next++];
+            if (progress_[dep] == Progress::UnderWay) {
+                std::vector<std::uint32_t> path;
+                for (const DependencyFrame& f : dependency_stack_) path.push_back(f.decl);
+                return fail_cycle(path, dep);
+            }
+            if (progress_[dep] == Progress::NotReached) enter(dep);
             continue;
         }
-        refs.clear();
-        collect_global_refs(tree_, tree_.decls[i], refs);
-        for (const std::string_view ref : refs) {
-            auto global = find_global(ref);
-            if (!global || is_function(*global)) continue;
-            deps.push_back(*global);
-        }
-    }
-    first[n] = static_cast<std::uint32_t>(deps.size());
-    order.reserve(n);
-    std::vector<std::pair<std::uint32_t, std::size_t>> stack;
-    for (std::uint32_t root = 0; root < n; ++root) {
-        if (state[root] != kNew) continue;
-        stack.emplace_back(root, first[root]);
-        state[root] = kOnStack;
-        while (!stack.empty()) {
-            auto& [node, next] = stack.back();
-            if (next < first[node + 1]) {
-                const std::uint32_t dep = deps[next++];
-                if (state[dep] == kOnStack) return fail_cycle(stack, dep);
-                if (state[dep] == kNew) {
-                    state[dep] = kOnStack;
-                    stack.emplace_back(dep, first[dep]);
-                }
-                continue;
-            }
-            state[node] = kDone;
-            order.push_back(node);
-            stack.pop_back();
-        }
+        const std::uint32_t decl = frame.decl;
+        dependencies_.resize(frame.first);
+        dependency_stack_.pop_back();
+        progress_[decl] = Progress::Resolved;
+        if (!done(decl)) return false;
     }
     return true;
 }
@@ -668,12 +673,12 @@ bool Resolver::resolve_function_body(std::uint32_t index, const FunctionDecl& de
 // `stack` refers back to `first` (further down the stack): at the name of
 // the cycle's earliest declaration in the source, with the whole cycle in the
 // message, starting and ending there: 'A' -> 'S2' -> 'S1' -> 'A'.
-bool Resolver::fail_cycle(std::span<const std::pair<std::uint32_t, std::size_t>> stack, std::uint32_t first) {
+bool Resolver::fail_cycle(std::span<const std::uint32_t> stack, std::uint32_t first) {
     std::vector<std::uint32_t> cycle;
     bool on_cycle = false;
-    for (const auto& frame : stack) {
-        on_cycle = on_cycle || frame.first == first;
-        if (on_cycle) cycle.push_back(frame.first);
+    for (const std::uint32_t decl : stack) {
+        on_cycle = on_cycle || decl == first;
+        if (on_cycle) cycle.push_back(decl);
     }
     std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
     std::string path;
@@ -701,7 +706,11 @@ bool Resolver::check_recursion() {
             auto& [node, next] = stack.back();
             if (next < first[node + 1]) {
                 CallEdge edge = calls_[next++];
-                if (state[edge.callee] == kOnStack) return fail_cycle(stack, edge.callee);
+                if (state[edge.callee] == kOnStack) {
+                    std::vector<std::uint32_t> path;
+                    for (const auto& [caller, next_call] : stack) path.push_back(caller);
+                    return fail_cycle(path, edge.callee);
+                }
                 if (state[edge.callee] == kNew) {
                     state[edge.callee] = kOnStack;
                     stack.emplace_back(edge.callee, first[edge.callee]);
@@ -804,15 +813,12 @@ Resolver::ModuleScope::~ModuleScope() {
 }
 
 bool Resolver::ensure_global(std::uint32_t decl) {
-    // Inside a declaration of order_, exactly the ones before it are
-    // resolved, as in the phase order; a use of a later one is an error there.
-    if (!on_demand_ || in_global_) return true;
-    const std::uint32_t position = order_position_[decl];
-    if (position < globals_started_) return true;
+    // Inside a module-scope declaration, the ones it refers to are resolved
+    // before it, as in the phase order; any other use is an error there.
+    if (!on_demand_ || in_global_ || progress_[decl] == Progress::Resolved) return true;
     ModuleScope scope(*this);
     in_global_ = true;
-    bool ok = true;
-    while (ok && globals_started_ <= position) ok = resolve_global(order_[globals_started_++]);
+    const bool ok = visit_dependencies(decl, [&](std::uint32_t d) { return resolve_global(d); });
     in_global_ = false;
     return ok;
 }
@@ -851,8 +857,7 @@ bool Resolver::resolve_by_phase() {
 
 bool Resolver::resolve_in_source_order() {
     const auto n = static_cast<std::uint32_t>(tree_.decls.size());
-    order_position_.assign(n, 0);
-    for (std::uint32_t i = 0; i < order_.size(); ++i) order_position_[order_[i]] = i;
+    progress_.assign(n, Progress::NotReached);
     signature_started_.assign(n, false);
     on_demand_ = true;
     bool ok = true;
@@ -872,8 +877,8 @@ bool Resolver::resolve_in_source_order() {
 }
 
 std::expected<Module, ParseError> Resolver::run(Order order) {
-    bool ok = check_directives() && collect_globals() && order_globals(order_);
-    if (ok) ok = order == Order::SourceOrder ? resolve_in_source_order() : resolve_by_phase();
+    bool ok = check_directives() && collect_globals();
+    if (ok) ok = order == Order::SourceOrder ? resolve_in_source_order() : order_globals(order_) && resolve_by_phase();
     if (ok) ok = check_recursion();
     if (ok) {
         std::sort(detail_->alias_types.begin(), detail_->alias_types.end());
@@ -894,8 +899,9 @@ std::expected<Module, ParseError> resolve(SyntaxTree tree) {
     Resolver resolver(std::move(tree));
     auto module = resolver.run(Resolver::Order::SourceOrder);
     if (module || !resolver.error_needs_phase_order()) return module;
-    // An error in a signature or a body may have been met before an error
-    // that the phase order meets first: the phase order decides.
+    // The walk may have met an error before one that the phase order meets
+    // first (or a cycle, which the phase order reports in full): the phase
+    // order decides.
     Resolver again(resolver.take_tree());
     return again.run(Resolver::Order::ByPhase);
 }

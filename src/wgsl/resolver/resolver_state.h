@@ -43,18 +43,21 @@ public:
         // The first error in this order is the one reported.
         ByPhase,
         // One walk in source order: each declaration is resolved where it
-        // appears, and a use of a declaration that is not resolved yet
-        // resolves it (with its dependencies) on the spot. In a large module
-        // each part of the tree is then still in the processor's cache when
-        // its uses are resolved, where the phase order walks the whole tree
-        // three times. A valid module comes out the same either way.
+        // appears, after the declarations it refers to, and a use of a
+        // declaration that is not resolved yet resolves it (with its
+        // dependencies) on the spot. In a large module each part of the tree
+        // is then still in the processor's cache when its uses are resolved,
+        // where the phase order walks the whole tree four times. A valid
+        // module comes out the same either way; on an error, only the phase
+        // order says which error comes first.
         SourceOrder,
     };
     explicit Resolver(SyntaxTree tree);
     std::expected<Module, ParseError> run(Order order = Order::ByPhase);
     // After run(Order::SourceOrder) failed: whether the error might not be
-    // the first in phase order (it arose in a function signature or body).
-    bool error_needs_phase_order() const { return error_outside_globals_; }
+    // the first in phase order (it arose after the module-scope names were
+    // collected).
+    bool error_needs_phase_order() const { return error_in_walk_; }
     // The tree back, once run() has failed.
     SyntaxTree take_tree() { return std::move(detail_->tree); }
 
@@ -77,12 +80,19 @@ public:
     bool resolve_by_phase();
     bool resolve_in_source_order();
     // In the source-order walk, resolve the module-scope declaration at
-    // `decl` (with whatever comes before it in the dependency order) or the
-    // signature of the function at `decl` before a use reads it. No-ops in
-    // the phase order, where everything used is resolved before.
+    // `decl` (after the declarations it refers to) or the signature of the
+    // function at `decl` before a use reads it. No-ops in the phase order,
+    // where everything used is resolved before.
     bool ensure_global(std::uint32_t decl);
     bool ensure_signature(std::uint32_t decl);
-    bool fail_cycle(std::span<const std::pair<std::uint32_t, std::size_t>> stack, std::uint32_t first);
+    // Visits `root` and the declarations other than functions that it refers
+    // to, not visited before, each after the ones it refers to, calling
+    // `done(decl)` (false stops the walk) as each is reached. A cycle fails.
+    template <class Done>
+    bool visit_dependencies(std::uint32_t root, Done done);
+    // Reports the cycle that closes when the declaration on top of `stack`
+    // (the declarations being walked, outermost first) refers back to `first`.
+    bool fail_cycle(std::span<const std::uint32_t> stack, std::uint32_t first);
     bool check_attributes(std::span<const Attribute> attributes);
     std::optional<std::uint32_t> attribute_u32(const Attribute& attribute, std::size_t arg = 0);
     // The value of an attribute's first argument once check_attributes has
@@ -241,13 +251,24 @@ public:
     std::optional<TypeHandle> current_result_;
 
     // ---- resolution order
-    std::vector<std::uint32_t> order_;           // declarations other than functions, dependencies first
-    std::vector<std::uint32_t> order_position_;  // per declaration: its position in order_
-    std::size_t globals_started_ = 0;            // order_[0, globals_started_) are resolved or under way
-    std::vector<bool> signature_started_;        // per declaration
-    bool on_demand_ = false;                     // uses resolve what they read (the source-order walk)
-    bool in_global_ = false;                     // resolving a declaration of order_
-    bool error_outside_globals_ = false;
+    std::vector<std::uint32_t> order_;  // the phase order's declarations other than functions, dependencies first
+    // The walk over the dependencies of module-scope declarations: per
+    // declaration, whether it is done, under way (its dependencies being
+    // walked) or not reached yet; the declarations under way with the ones
+    // they refer to.
+    enum class Progress : std::uint8_t { NotReached, UnderWay, Resolved };
+    std::vector<Progress> progress_;
+    struct DependencyFrame {
+        std::uint32_t decl = 0;
+        std::uint32_t first = 0, end = 0, next = 0;  // its dependencies: dependencies_[first, end)
+    };
+    std::vector<DependencyFrame> dependency_stack_;
+    std::vector<std::uint32_t> dependencies_;
+    std::vector<std::string_view> references_;  // of the declaration being entered
+    std::vector<bool> signature_started_;  // per declaration
+    bool on_demand_ = false;               // uses resolve what they read (the source-order walk)
+    bool in_global_ = false;               // resolving a module-scope declaration other than a function
+    bool error_in_walk_ = false;
 
     // Sets the state of the function body being resolved aside while a
     // module-scope declaration or another function's signature is resolved
