@@ -666,6 +666,7 @@ bool Resolver::resolve_function_body(std::uint32_t index, const FunctionDecl& de
     // The body's top-level declarations share the parameters' scope.
     bool ok = resolve_block(decl.body, false);
     current_function_ = nullptr;
+    clear_locals();
     return ok;
 }
 
@@ -785,15 +786,16 @@ void Resolver::set_resolution(TemplatedIdentId id, Resolution r) {
     detail_->identifiers[static_cast<std::uint32_t>(id)] = CompactResolution(r, detail_->resolution_overflow);
 }
 
-Resolver::ModuleScope::ModuleScope(Resolver& r)
-    : r_(r),
-      locals_(std::move(r.locals_)),
-      scope_starts_(std::move(r.scope_starts_)),
-      innermost_local_(std::move(r.innermost_local_)),
-      locals_indexed_(r.locals_indexed_),
-      current_decl_(r.current_decl_),
-      current_function_(r.current_function_),
-      current_result_(r.current_result_) {
+Resolver::ModuleScope::ModuleScope(Resolver& r) : r_(r), active_(r.current_function_ != nullptr || !r.locals_.empty()) {
+    // Between bodies there is nothing to set aside.
+    if (!active_) return;
+    locals_ = std::move(r.locals_);
+    scope_starts_ = std::move(r.scope_starts_);
+    innermost_local_ = std::move(r.innermost_local_);
+    locals_indexed_ = r.locals_indexed_;
+    current_decl_ = r.current_decl_;
+    current_function_ = r.current_function_;
+    current_result_ = r.current_result_;
     r.locals_.clear();
     r.scope_starts_.clear();
     r.innermost_local_.clear();
@@ -803,6 +805,7 @@ Resolver::ModuleScope::ModuleScope(Resolver& r)
 }
 
 Resolver::ModuleScope::~ModuleScope() {
+    if (!active_) return;
     r_.locals_ = std::move(locals_);
     r_.scope_starts_ = std::move(scope_starts_);
     r_.innermost_local_ = std::move(innermost_local_);

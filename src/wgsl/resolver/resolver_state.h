@@ -282,6 +282,7 @@ public:
 
     private:
         Resolver& r_;
+        bool active_ = false;
         std::vector<LocalName> locals_;
         std::vector<std::size_t> scope_starts_;
         std::unordered_map<std::string_view, std::uint32_t> innermost_local_;
