@@ -77,5 +77,30 @@ TEST(GlobalNames, RepeatedLookupsFollowInsertions) {
     EXPECT_FALSE(names.find("n20000"));
 }
 
+TEST(GlobalNames, ExpectedNamesAreFoundWithoutTheTable) {
+    // A walk announces each declaration as it reaches it; the next lookup of
+    // that name reads no spelling from the table, and announcing many names
+    // (sharing entries, or too long to keep) changes no answer.
+    std::vector<std::string> spelled;
+    for (int i = 0; i < 600; ++i) spelled.push_back("global" + std::to_string(i));
+    spelled.push_back(std::string(30, 'z'));
+    int spellings_read = 0;
+    GlobalNames names([&](std::uint32_t decl) {
+        ++spellings_read;
+        return std::string_view(spelled[decl]);
+    });
+    names.reserve(spelled.size());
+    for (std::uint32_t i = 0; i < spelled.size(); ++i) names.insert(spelled[i], i);
+    for (std::uint32_t i = 0; i < spelled.size(); ++i) {
+        names.expect(spelled[i], i);
+        const int before = spellings_read;
+        EXPECT_EQ(names.find(spelled[i]), std::optional<std::uint32_t>(i)) << spelled[i];
+        if (i < 600) EXPECT_EQ(spellings_read, before) << spelled[i];  // short enough to keep
+    }
+    for (std::uint32_t i = 0; i < spelled.size(); ++i)
+        EXPECT_EQ(names.find(spelled[i]), std::optional<std::uint32_t>(i)) << spelled[i];
+    EXPECT_FALSE(names.find("global600"));
+}
+
 }  // namespace
 }  // namespace trovik::wgsl

@@ -44,11 +44,16 @@ public:
             return cached.decl;
         }
         const auto found = find_in_table(hash, name);
-        cached.hash = hash;
-        cached.decl = found.value_or(kEmpty);
-        cached.length = static_cast<std::uint8_t>(name.size());
-        std::memcpy(cached.text.data(), name.data(), name.size());
+        remember(cached, hash, name, found.value_or(kEmpty));
         return found;
+    }
+    // Puts `name`, inserted for `decl`, in front of the table: a walk that
+    // reaches a declaration is about to see it used nearby, and the first
+    // use then does not look in the table.
+    void expect(std::string_view name, std::uint32_t decl) {
+        if (name.empty() || name.size() > kCachedNameMax) return;
+        const std::uint32_t hash = hash_of(name);
+        remember(cache_[cache_index(hash)], hash, name, decl);
     }
 
 private:
@@ -67,6 +72,13 @@ private:
         return h ^ (h >> 15);
     }
     std::optional<std::uint32_t> find_in_table(std::uint32_t hash, std::string_view name) const;
+    struct CachedLookup;
+    static void remember(CachedLookup& cached, std::uint32_t hash, std::string_view name, std::uint32_t decl) {
+        cached.hash = hash;
+        cached.decl = decl;
+        cached.length = static_cast<std::uint8_t>(name.size());
+        std::memcpy(cached.text.data(), name.data(), name.size());
+    }
     void grow();
 
     // A cached lookup: the name (1 to kCachedNameMax bytes; length 0 marks an

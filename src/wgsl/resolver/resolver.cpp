@@ -865,6 +865,7 @@ bool Resolver::resolve_in_source_order() {
     on_demand_ = true;
     bool ok = true;
     for (std::uint32_t i = 0; ok && i < n; ++i) {
+        globals_.expect(tree_.text(decl_names_[i]), i);
         if (!is_function(i)) {
             ok = ensure_global(i);
         } else {
