@@ -220,6 +220,13 @@ bool Resolver::collect_globals() {
     module_.constants.reserve(count(ModuleListKind::Constant));
     module_.entry_points.reserve(count(ModuleListKind::EntryPoint));
     module_.functions.reserve(count(ModuleListKind::Function));
+    // A function's record before its signature is resolved.
+    const auto function_at = [](std::string_view name, Span span) {
+        Function fn;
+        fn.name = name;
+        fn.span = span;
+        return fn;
+    };
     for (std::uint32_t i = 0; i < n; ++i) {
         if (i + kTextAhead < n) tree_.prefetch_text(decl_names_[i + kTextAhead].start);
         const Span name_span = decl_names_[i];
@@ -247,18 +254,13 @@ bool Resolver::collect_globals() {
                 EntryPoint ep;
                 ep.name = name;
                 ep.stage = stages[entry.index];
-                ep.function.name = name;
-                ep.function.span = spans[i];
+                ep.function = function_at(name, spans[i]);
                 module_.entry_points.push_back(ep);
                 break;
             }
-            case ModuleListKind::Function: {
-                Function fn;
-                fn.name = name;
-                fn.span = spans[i];
-                module_.functions.push_back(fn);
+            case ModuleListKind::Function:
+                module_.functions.push_back(function_at(name, spans[i]));
                 break;
-            }
             default: break;
         }
     }
@@ -828,11 +830,16 @@ bool Resolver::ensure_global(std::uint32_t decl) {
 
 bool Resolver::ensure_signature(std::uint32_t decl) {
     if (!on_demand_ || signature_started_[decl]) return true;
-    signature_started_[decl] = true;
-    ModuleScope scope(*this);
     const GlobalDecl d = tree_.decls[decl];
     const auto* f = std::get_if<FunctionDecl>(&d.node);
-    return !f || resolve_function_signature(decl, *f);
+    return !f || ensure_signature(decl, *f);
+}
+
+bool Resolver::ensure_signature(std::uint32_t decl, const FunctionDecl& f) {
+    if (!on_demand_ || signature_started_[decl]) return true;
+    signature_started_[decl] = true;
+    ModuleScope scope(*this);
+    return resolve_function_signature(decl, f);
 }
 
 bool Resolver::resolve_by_phase() {
@@ -871,7 +878,7 @@ bool Resolver::resolve_in_source_order() {
         } else {
             const GlobalDecl decl = tree_.decls[i];
             if (auto* f = std::get_if<FunctionDecl>(&decl.node)) {
-                ok = ensure_signature(i) && resolve_function_body(i, *f);
+                ok = ensure_signature(i, *f) && resolve_function_body(i, *f);
             }
         }
         converted_.clear();

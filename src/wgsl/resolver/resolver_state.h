@@ -85,6 +85,7 @@ public:
     // where everything used is resolved before.
     bool ensure_global(std::uint32_t decl);
     bool ensure_signature(std::uint32_t decl);
+    bool ensure_signature(std::uint32_t decl, const FunctionDecl& decoded);
     // Visits `root` and the declarations other than functions that it refers
     // to, not visited before, each after the ones it refers to, calling
     // `done(decl)` (false stops the walk) as each is reached. A cycle fails.
